@@ -1,0 +1,157 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/json_document.hpp"
+#include "core/json_fields.hpp"
+#include "core/result.hpp"
+
+namespace velmora {
+
+// Reads parts of a JSON document into values that already hold their defaults. A value of the
+// wrong type is skipped and remembered; reading goes on, and the first such error is reported
+// once everything else has been read.
+class JsonReadContext {
+public:
+    explicit JsonReadContext(const JsonDocument& document) : document_(document) {}
+
+    const JsonDocument& document() const { return document_; }
+    const JsonDocument::Node& node(std::size_t index) const { return document_.node(index); }
+
+    void enterKey(std::string_view key) { path_.emplace_back(key); }
+    void enterIndex(std::size_t index) { path_.emplace_back(index); }
+    void leave() { path_.pop_back(); }
+
+    // Records a type error at the current path unless an earlier one is already recorded.
+    void typeError(std::size_t index, std::string_view expected);
+
+    Status status() const;
+
+private:
+    std::string describePath() const;
+
+    const JsonDocument& document_;
+    std::vector<std::variant<std::string_view, std::size_t>> path_;
+    std::optional<std::string> firstError_;
+};
+
+void readValue(JsonReadContext& context, std::size_t index, std::string& out);
+void readValue(JsonReadContext& context, std::size_t index, std::int64_t& out);
+void readValue(JsonReadContext& context, std::size_t index, bool& out);
+
+// True when `key` names the field `fieldKey` apart from letter case.
+bool keyMatchesIgnoringCase(std::string_view key, std::string_view fieldKey);
+
+template <class T>
+void readValue(JsonReadContext& context, std::size_t index, List<T>& out) {
+    const JsonDocument::Node& node = context.node(index);
+    if (node.kind == JsonDocument::Kind::null) {
+        out.reset();
+        return;
+    }
+    if (node.kind != JsonDocument::Kind::array) {
+        context.typeError(index, "массив");
+        return;
+    }
+    // A list is replaced, not merged: each element starts from an empty record.
+    std::vector<T> items;
+    const JsonDocument& document = context.document();
+    for (std::size_t child = JsonDocument::firstChild(index), position = 0;
+         child < document.end(index); child = document.nextSibling(child), ++position) {
+        context.enterIndex(position);
+        readValue(context, child, items.emplace_back());
+        context.leave();
+    }
+    out = std::move(items);
+}
+
+namespace detail {
+
+template <JsonRecord Record>
+constexpr auto fieldKeys() {
+    return std::apply(
+        [](const auto&... fields) { return std::array<std::string_view, sizeof...(fields)>{fields.key...}; },
+        JsonFields<Record>::fields);
+}
+
+// The field a key names: the exact key if the record has it, else one equal apart from case.
+template <JsonRecord Record>
+std::size_t findField(std::string_view key) {
+    static constexpr auto keys = fieldKeys<Record>();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) {
+            return i;
+        }
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keyMatchesIgnoringCase(key, keys[i])) {
+            return i;
+        }
+    }
+    return keys.size();
+}
+
+template <JsonRecord Record, std::size_t... I>
+void readField(JsonReadContext& context, std::size_t index, Record& record, std::size_t field,
+               std::index_sequence<I...>) {
+    constexpr const auto& fields = JsonFields<Record>::fields;
+    ((field == I ? readValue(context, index, record.*std::get<I>(fields).member) : void()), ...);
+}
+
+}  // namespace detail
+
+template <JsonRecord Record>
+void readValue(JsonReadContext& context, std::size_t index, Record& record) {
+    const JsonDocument::Node& node = context.node(index);
+    if (node.kind == JsonDocument::Kind::null) {
+        return;
+    }
+    if (node.kind != JsonDocument::Kind::object) {
+        context.typeError(index, "объект");
+        return;
+    }
+    constexpr std::size_t fieldCount = std::tuple_size_v<decltype(JsonFields<Record>::fields)>;
+    const JsonDocument& document = context.document();
+    // Members are applied in document order, so of two keys naming the same field the later
+    // one wins, whatever their letter case.
+    for (std::size_t child = JsonDocument::firstChild(index); child < document.end(index);
+         child = document.nextSibling(child)) {
+        const std::string& key = context.node(child).key;
+        std::size_t field = detail::findField<Record>(key);
+        if (field == fieldCount) {
+            continue;
+        }
+        context.enterKey(key);
+        detail::readField(context, child, record, field, std::make_index_sequence<fieldCount>{});
+        context.leave();
+    }
+}
+
+// Reads one node of a parsed document into `target`.
+template <class T>
+Status readJson(const JsonDocument& document, std::size_t index, T& target) {
+    JsonReadContext context(document);
+    readValue(context, index, target);
+    return context.status();
+}
+
+// Reads a whole JSON text into `target`, which keeps whatever a missing or null key leaves.
+// Text that is not well-formed changes nothing; a type error still lets every other field be
+// read and is then reported.
+template <class T>
+Status readJson(std::string_view text, T& target) {
+    Result<JsonDocument> document = JsonDocument::parse(text);
+    if (!document) {
+        return document.failure();
+    }
+    return readJson(*document, JsonDocument::root, target);
+}
+
+}  // namespace velmora

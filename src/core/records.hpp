@@ -1,0 +1,189 @@
+#pragma once
+
+// The records that cross between the back end and the page, and that describe the community
+// manifest and the user's settings file. Field order is the order of keys in written JSON.
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "core/json_fields.hpp"
+
+namespace velmora {
+
+// One Workshop mod that a server needs.
+struct ModInfo {
+    std::string ID;
+    std::string Name;
+};
+
+template <>
+struct JsonFields<ModInfo> {
+    static constexpr std::tuple fields{field("id", &ModInfo::ID), field("name", &ModInfo::Name)};
+};
+
+// One community game server: nine fields from the manifest, then seven that each status query
+// fills.
+struct ServerStatus {
+    std::string Label;
+    std::string Category;
+    std::string Host;
+    std::int64_t Port = 0;
+    std::int64_t Query = 0;
+    std::string Badge;
+    std::string BadgeColor;
+    std::string Collection;
+    List<ModInfo> Mods;
+    bool Online = false;
+    std::string Name;
+    std::string Map;
+    std::int64_t Players = 0;
+    std::int64_t Max = 0;
+    std::int64_t PingMs = 0;
+    std::string Error;
+};
+
+template <>
+struct JsonFields<ServerStatus> {
+    static constexpr std::tuple fields{
+        field("label", &ServerStatus::Label),
+        field("category", &ServerStatus::Category),
+        field("host", &ServerStatus::Host),
+        field("port", &ServerStatus::Port),
+        field("query", &ServerStatus::Query),
+        omittedWhenEmpty("badge", &ServerStatus::Badge),
+        omittedWhenEmpty("badgeColor", &ServerStatus::BadgeColor),
+        omittedWhenEmpty("collection", &ServerStatus::Collection),
+        omittedWhenEmpty("mods", &ServerStatus::Mods),
+        field("online", &ServerStatus::Online),
+        field("name", &ServerStatus::Name),
+        field("map", &ServerStatus::Map),
+        field("players", &ServerStatus::Players),
+        field("max", &ServerStatus::Max),
+        field("pingMs", &ServerStatus::PingMs),
+        omittedWhenEmpty("error", &ServerStatus::Error),
+    };
+};
+
+struct NewsItem {
+    std::string Date;
+    std::string Title;
+    std::string Body;
+};
+
+template <>
+struct JsonFields<NewsItem> {
+    static constexpr std::tuple fields{field("date", &NewsItem::Date),
+                                       field("title", &NewsItem::Title),
+                                       field("body", &NewsItem::Body)};
+};
+
+// The community manifest; only ever read from JSON.
+struct Manifest {
+    std::string Version;
+    std::string DownloadURL;
+    List<ServerStatus> Servers;
+    List<NewsItem> News;
+};
+
+template <>
+struct JsonFields<Manifest> {
+    static constexpr std::tuple fields{
+        field("version", &Manifest::Version),
+        field("download_url", &Manifest::DownloadURL),
+        field("servers", &Manifest::Servers),
+        field("news", &Manifest::News),
+    };
+};
+
+// Version and news for the page. The download address is `downloadUrl` here but
+// `download_url` in the manifest.
+struct LauncherInfo {
+    std::string CurrentVersion;
+    std::string LatestVersion;
+    bool UpdateAvailable = false;
+    std::string DownloadURL;
+    List<NewsItem> News;
+};
+
+template <>
+struct JsonFields<LauncherInfo> {
+    static constexpr std::tuple fields{
+        field("currentVersion", &LauncherInfo::CurrentVersion),
+        field("latestVersion", &LauncherInfo::LatestVersion),
+        field("updateAvailable", &LauncherInfo::UpdateAvailable),
+        field("downloadUrl", &LauncherInfo::DownloadURL),
+        field("news", &LauncherInfo::News),
+    };
+};
+
+// State of the Workshop download that precedes a launch with mods.
+struct ModProgress {
+    bool Active = false;
+    std::int64_t Done = 0;
+    std::int64_t Total = 0;
+    std::string Current;
+    std::int64_t Pct = 0;
+};
+
+template <>
+struct JsonFields<ModProgress> {
+    static constexpr std::tuple fields{
+        field("active", &ModProgress::Active), field("done", &ModProgress::Done),
+        field("total", &ModProgress::Total),   field("current", &ModProgress::Current),
+        field("pct", &ModProgress::Pct),
+    };
+};
+
+// The Discord activity the page asks for. StartTs of 0 or less means no start time.
+struct DiscordPresence {
+    std::string Details;
+    std::string State;
+    std::string LargeImage;
+    std::string LargeText;
+    std::string SmallImage;
+    std::string SmallText;
+    std::int64_t StartTs = 0;
+};
+
+template <>
+struct JsonFields<DiscordPresence> {
+    static constexpr std::tuple fields{
+        field("details", &DiscordPresence::Details),
+        field("state", &DiscordPresence::State),
+        field("largeImage", &DiscordPresence::LargeImage),
+        field("largeText", &DiscordPresence::LargeText),
+        field("smallImage", &DiscordPresence::SmallImage),
+        field("smallText", &DiscordPresence::SmallText),
+        field("startTs", &DiscordPresence::StartTs),
+    };
+};
+
+struct SteamUser {
+    std::string SteamID;
+    std::string Nick;
+    std::string Avatar;
+};
+
+template <>
+struct JsonFields<SteamUser> {
+    static constexpr std::tuple fields{field("steamId", &SteamUser::SteamID),
+                                       field("nick", &SteamUser::Nick),
+                                       field("avatar", &SteamUser::Avatar)};
+};
+
+// The user's settings: the settings file, GetConfig's result and SaveConfig's argument.
+struct Config {
+    std::string Nick;
+    std::string GamePath;
+    std::string Params;
+};
+
+template <>
+struct JsonFields<Config> {
+    static constexpr std::tuple fields{field("nick", &Config::Nick),
+                                       field("gamePath", &Config::GamePath),
+                                       field("params", &Config::Params)};
+};
+
+}  // namespace velmora
