@@ -1,0 +1,16 @@
+#include "platform/executable_path.hpp"
+
+#include <system_error>
+
+namespace velmora::platform {
+
+Result<std::filesystem::path> executablePath() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return Failure{error.message()};
+    }
+    return path;
+}
+
+}  // namespace velmora::platform

@@ -1,0 +1,26 @@
+#include "platform/executable_path.hpp"
+
+#include <windows.h>
+
+#include <string>
+#include <system_error>
+
+namespace velmora::platform {
+
+Result<std::filesystem::path> executablePath() {
+    // Long paths can exceed MAX_PATH; grow until the name fits.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return Failure{std::system_category().message(static_cast<int>(GetLastError()))};
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace velmora::platform

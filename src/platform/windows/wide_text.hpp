@@ -1,0 +1,13 @@
+#pragma once
+
+// UTF-8 <-> UTF-16 for the wide Win32 calls; only platform/windows and shell/webview2 use it.
+
+#include <string>
+#include <string_view>
+
+namespace velmora::platform {
+
+std::wstring toWide(std::string_view utf8);
+std::string fromWide(std::wstring_view wide);
+
+}  // namespace velmora::platform
