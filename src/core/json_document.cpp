@@ -71,7 +71,7 @@ std::string replaceInvalidText(std::string_view text) {
 }  // namespace
 
 class JsonDocumentBuilder {
-public:
+  public:
     using json = nlohmann::json;
 
     explicit JsonDocumentBuilder(JsonDocument& document) : nodes_(document.nodes_) {}
@@ -89,7 +89,8 @@ public:
         return true;
     }
     bool number_unsigned(json::number_unsigned_t value) {
-        if (value > static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
+        if (value >
+            static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
             leaf(JsonDocument::Kind::number).text = std::to_string(value);
         } else {
             leaf(JsonDocument::Kind::integer).integer = static_cast<std::int64_t>(value);
@@ -120,7 +121,7 @@ public:
 
     std::size_t errorPosition() const { return errorPosition_; }
 
-private:
+  private:
     JsonDocument::Node& leaf(JsonDocument::Kind kind) {
         JsonDocument::Node& node = nodes_.emplace_back();
         node.kind = kind;

@@ -15,7 +15,7 @@ namespace velmora {
 // written as an integer. Nodes are stored flat in document order (each node knows where its
 // subtree ends), so neither walking nor freeing a deeply nested document recurses.
 class JsonDocument {
-public:
+  public:
     enum class Kind { null, boolean, integer, number, string, array, object };
 
     struct Node {
@@ -41,7 +41,7 @@ public:
     std::size_t nextSibling(std::size_t index) const { return nodes_[index].end; }
     std::size_t end(std::size_t index) const { return nodes_[index].end; }
 
-private:
+  private:
     friend class JsonDocumentBuilder;
     std::vector<Node> nodes_;
 };

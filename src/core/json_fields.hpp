@@ -19,17 +19,17 @@ enum class Omit { never, whenEmpty };
 template <class Record, class Value>
 struct JsonField {
     std::string_view key;
-    Value Record::* member;
+    Value Record::*member;
     Omit omit;
 };
 
 template <class Record, class Value>
-constexpr JsonField<Record, Value> field(std::string_view key, Value Record::* member) {
+constexpr JsonField<Record, Value> field(std::string_view key, Value Record::*member) {
     return {key, member, Omit::never};
 }
 
 template <class Record, class Value>
-constexpr JsonField<Record, Value> omittedWhenEmpty(std::string_view key, Value Record::* member) {
+constexpr JsonField<Record, Value> omittedWhenEmpty(std::string_view key, Value Record::*member) {
     return {key, member, Omit::whenEmpty};
 }
 
@@ -39,6 +39,8 @@ template <class Record>
 struct JsonFields;
 
 template <class T>
-concept JsonRecord = requires { JsonFields<T>::fields; };
+concept JsonRecord = requires {
+    JsonFields<T>::fields;
+};
 
 }  // namespace velmora

@@ -3,17 +3,26 @@
 namespace velmora {
 namespace {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string describeValue(const JsonDocument::Node& node) {
     switch (node.kind) {
-        case JsonDocument::Kind::null: return "null";
-        case JsonDocument::Kind::boolean: return node.boolean ? "true" : "false";
-        case JsonDocument::Kind::integer: return "число " + std::to_string(node.integer);
-        case JsonDocument::Kind::number: return "число " + node.text;
-        case JsonDocument::Kind::string: return "строка";
-        case JsonDocument::Kind::array: return "массив";
-        case JsonDocument::Kind::object: return "объект";
+        case JsonDocument::Kind::null:
+            return "null";
+        case JsonDocument::Kind::boolean:
+            return node.boolean ? "true" : "false";
+        case JsonDocument::Kind::integer:
+            return "число " + std::to_string(node.integer);
+        case JsonDocument::Kind::number:
+            return "число " + node.text;
+        case JsonDocument::Kind::string:
+            return "строка";
+        case JsonDocument::Kind::array:
+            return "массив";
+        case JsonDocument::Kind::object:
+            return "объект";
     }
     return {};
 }

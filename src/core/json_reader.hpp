@@ -19,7 +19,7 @@ namespace velmora {
 // wrong type is skipped and remembered; reading goes on, and the first such error is reported
 // once everything else has been read.
 class JsonReadContext {
-public:
+  public:
     explicit JsonReadContext(const JsonDocument& document) : document_(document) {}
 
     const JsonDocument& document() const { return document_; }
@@ -34,7 +34,7 @@ public:
 
     Status status() const;
 
-private:
+  private:
     std::string describePath() const;
 
     const JsonDocument& document_;
@@ -77,7 +77,9 @@ namespace detail {
 template <JsonRecord Record>
 constexpr auto fieldKeys() {
     return std::apply(
-        [](const auto&... fields) { return std::array<std::string_view, sizeof...(fields)>{fields.key...}; },
+        [](const auto&... fields) {
+            return std::array<std::string_view, sizeof...(fields)>{fields.key...};
+        },
         JsonFields<Record>::fields);
 }
 

@@ -97,14 +97,26 @@ void JsonWriter::quoted(std::string_view text) {
             continue;
         }
         switch (byte) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
             case '<':
             case '>':
-            case '&': appendUnicodeEscape(out_, byte); break;
+            case '&':
+                appendUnicodeEscape(out_, byte);
+                break;
             default:
                 if (byte < 0x20) {
                     appendUnicodeEscape(out_, byte);
@@ -117,10 +129,16 @@ void JsonWriter::quoted(std::string_view text) {
     out_ += '"';
 }
 
-void writeValue(JsonWriter& writer, const std::string& text) { writer.string(text); }
+void writeValue(JsonWriter& writer, const std::string& text) {
+    writer.string(text);
+}
 
-void writeValue(JsonWriter& writer, std::int64_t value) { writer.integer(value); }
+void writeValue(JsonWriter& writer, std::int64_t value) {
+    writer.integer(value);
+}
 
-void writeValue(JsonWriter& writer, bool value) { writer.flag(value); }
+void writeValue(JsonWriter& writer, bool value) {
+    writer.flag(value);
+}
 
 }  // namespace velmora

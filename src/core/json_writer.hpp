@@ -13,7 +13,7 @@ namespace velmora {
 // Builds one JSON text. Strings are written so that the text is safe to place in a page:
 // < > & and the line and paragraph separators are escaped, invalid UTF-8 becomes U+FFFD.
 class JsonWriter {
-public:
+  public:
     void beginObject();
     void endObject();
     void beginArray();
@@ -26,7 +26,7 @@ public:
 
     std::string take() { return std::move(out_); }
 
-private:
+  private:
     void beforeValue();
     void quoted(std::string_view text);
 
@@ -58,7 +58,9 @@ void writeValue(JsonWriter& writer, const List<T>& list) {
 
 namespace detail {
 
-inline bool isEmptyValue(const std::string& text) { return text.empty(); }
+inline bool isEmptyValue(const std::string& text) {
+    return text.empty();
+}
 
 template <class T>
 bool isEmptyValue(const List<T>& list) {

@@ -14,7 +14,7 @@ struct Failure {
 
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
@@ -32,13 +32,13 @@ public:
     const std::string& error() const { return std::get<1>(state_).message; }
     Failure failure() const { return std::get<1>(state_); }
 
-private:
+  private:
     std::variant<T, Failure> state_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Failure failure) : failure_(std::move(failure)) {}
 
@@ -47,7 +47,7 @@ public:
     const std::string& error() const { return failure_->message; }
     Failure failure() const { return *failure_; }
 
-private:
+  private:
     std::optional<Failure> failure_;
 };
 

@@ -11,7 +11,8 @@ Result<std::filesystem::path> executablePath() {
     // Long paths can exceed MAX_PATH; grow until the name fits.
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             return Failure{std::system_category().message(static_cast<int>(GetLastError()))};
         }

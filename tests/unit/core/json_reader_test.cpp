@@ -1,6 +1,7 @@
+#include "core/json_reader.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/json_reader.hpp"
 #include "core/json_writer.hpp"
 #include "core/records.hpp"
 
@@ -31,19 +32,29 @@ TEST(JsonReader, LaterKeyWinsWhateverItsLetterCase) {
 
 TEST(JsonReader, ExactKeyPreferredOverOtherCaseForm) {
     EXPECT_TRUE(keyMatchesIgnoringCase("PINGMS", "pingMs"));
-    EXPECT_TRUE(keyMatchesIgnoringCase("\xE2\x84\xAA" "ey", "key")) << "Kelvin sign is a k";
-    EXPECT_TRUE(keyMatchesIgnoringCase("\xC5\xBF" "tate", "state")) << "long s is an s";
+    EXPECT_TRUE(
+        keyMatchesIgnoringCase("\xE2\x84\xAA"
+                               "ey",
+                               "key"))
+        << "Kelvin sign is a k";
+    EXPECT_TRUE(
+        keyMatchesIgnoringCase("\xC5\xBF"
+                               "tate",
+                               "state"))
+        << "long s is an s";
     EXPECT_FALSE(keyMatchesIgnoringCase("statee", "state"));
     EXPECT_FALSE(keyMatchesIgnoringCase("stat", "state"));
 
     Manifest manifest;
-    ASSERT_TRUE(readJson(R"({"download_url": "https://a", "DOWNLOAD_URL": "https://b"})", manifest).ok());
+    ASSERT_TRUE(
+        readJson(R"({"download_url": "https://a", "DOWNLOAD_URL": "https://b"})", manifest).ok());
     EXPECT_EQ(manifest.DownloadURL, "https://b");
 }
 
 TEST(JsonReader, MissingOrNullKeepsWhatWasThereAndNullListBecomesAbsent) {
     Config config{"Survivor", "C:\\DayZ\\DayZ_x64.exe", "-nosplash"};
-    ASSERT_TRUE(readJson(R"({"nick": null, "Params": "-window", "unknown": [1, {"x": 2}]})", config).ok());
+    ASSERT_TRUE(
+        readJson(R"({"nick": null, "Params": "-window", "unknown": [1, {"x": 2}]})", config).ok());
     EXPECT_EQ(config.Nick, "Survivor");
     EXPECT_EQ(config.GamePath, "C:\\DayZ\\DayZ_x64.exe");
     EXPECT_EQ(config.Params, "-window");
@@ -165,7 +176,9 @@ TEST(JsonReader, InvalidTextInStringsBecomesReplacementCharacter) {
         {"invalid byte", "{\"nick\": \"a\xFFz\"}", "a\xEF\xBF\xBDz"},
         {"lone high surrogate", R"({"nick": "a\ud83dz"})", "a\xEF\xBF\xBDz"},
         {"lone low surrogate", R"({"nick": "\ude00"})", "\xEF\xBF\xBD"},
-        {"high then letter escape", R"({"nick": "\uD83D\u0041"})", "\xEF\xBF\xBD" "A"},
+        {"high then letter escape", R"({"nick": "\uD83D\u0041"})",
+         "\xEF\xBF\xBD"
+         "A"},
         {"valid pair", R"({"nick": "\ud83c\udfae"})", "\xF0\x9F\x8E\xAE"},
         {"escaped backslash before u", R"({"nick": "\\ud800"})", "\\ud800"},
     };
@@ -190,7 +203,8 @@ TEST(JsonReader, ListElementsStartEmptyAndRepeatedListKeyReplaces) {
 
 TEST(JsonReader, ReadsTopLevelListsAndRoundTripsWrittenRecords) {
     List<ModInfo> mods;
-    ASSERT_TRUE(readJson(R"([{"id": "1559212036", "name": "CF"}, {"ID": "12a", "Name": "X"}])", mods).ok());
+    ASSERT_TRUE(
+        readJson(R"([{"id": "1559212036", "name": "CF"}, {"ID": "12a", "Name": "X"}])", mods).ok());
     ASSERT_EQ(mods->size(), 2u);
     EXPECT_EQ((*mods)[1].ID, "12a");
 
@@ -212,7 +226,8 @@ TEST(JsonReader, DeeplyNestedInputIsReadWithoutRecursion) {
     ASSERT_TRUE(readJson(json, config).ok());
     EXPECT_EQ(config.Nick, "deep");
 
-    std::string deepMods = R"({"mods": [)" + std::string(depth, '[') + std::string(depth, ']') + "]}";
+    std::string deepMods =
+        R"({"mods": [)" + std::string(depth, '[') + std::string(depth, ']') + "]}";
     ServerStatus server;
     EXPECT_FALSE(readJson(deepMods, server).ok());
 }

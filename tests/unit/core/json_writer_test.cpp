@@ -1,6 +1,7 @@
+#include "core/json_writer.hpp"
+
 #include <gtest/gtest.h>
 
-#include "core/json_writer.hpp"
 #include "core/records.hpp"
 
 namespace velmora {
@@ -20,7 +21,10 @@ TEST(JsonWriter, EscapesStringsForSafePlacementInAPage) {
         {"control characters", "a\nb\tc\rd\x01", R"("a\nb\tc\rd\u0001")"},
         {"cyrillic stays itself", "Выживший", "\"Выживший\""},
         {"emoji stays itself", "\xF0\x9F\x8E\xAE", "\"\xF0\x9F\x8E\xAE\""},
-        {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", R"("a\u2028b\u2029")"},
+        {"line and paragraph separators",
+         "a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         R"("a\u2028b\u2029")"},
         {"stray continuation byte", "a\x80z", R"("a\ufffdz")"},
         {"overlong slash", "\xC0\xAF", R"("\ufffd\ufffd")"},
         {"encoded surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
@@ -49,19 +53,22 @@ TEST(JsonWriter, ServerStatusLeavesOutOnlyTheOptionalEmptyFields) {
 }
 
 TEST(JsonWriter, WritesEveryFieldInDeclaredOrder) {
-    ServerStatus server{"Main", "PvP",  "h",    1,    2,    "NEW", "#a855f7", "123",
-                        std::vector<ModInfo>{{"1559212036", "CF"}},
-                        true,   "Srv", "chernarusplus", 12, 60, 35, "timeout"};
-    EXPECT_EQ(toJson(server),
-              R"({"label":"Main","category":"PvP","host":"h","port":1,"query":2,"badge":"NEW",)"
-              R"("badgeColor":"#a855f7","collection":"123","mods":[{"id":"1559212036","name":"CF"}],)"
-              R"("online":true,"name":"Srv","map":"chernarusplus","players":12,"max":60,)"
-              R"("pingMs":35,"error":"timeout"})");
+    ServerStatus server{"Main",    "PvP", "h",
+                        1,         2,     "NEW",
+                        "#a855f7", "123", std::vector<ModInfo>{{"1559212036", "CF"}},
+                        true,      "Srv", "chernarusplus",
+                        12,        60,    35,
+                        "timeout"};
+    EXPECT_EQ(
+        toJson(server),
+        R"({"label":"Main","category":"PvP","host":"h","port":1,"query":2,"badge":"NEW",)"
+        R"("badgeColor":"#a855f7","collection":"123","mods":[{"id":"1559212036","name":"CF"}],)"
+        R"("online":true,"name":"Srv","map":"chernarusplus","players":12,"max":60,)"
+        R"("pingMs":35,"error":"timeout"})");
 
     DiscordPresence presence{"d", "s", "li", "lt", "si", "st", -5};
-    EXPECT_EQ(toJson(presence),
-              R"({"details":"d","state":"s","largeImage":"li","largeText":"lt",)"
-              R"("smallImage":"si","smallText":"st","startTs":-5})");
+    EXPECT_EQ(toJson(presence), R"({"details":"d","state":"s","largeImage":"li","largeText":"lt",)"
+                                R"("smallImage":"si","smallText":"st","startTs":-5})");
     EXPECT_EQ(toJson(ModProgress{true, 1, 3, "CF", 42}),
               R"({"active":true,"done":1,"total":3,"current":"CF","pct":42})");
     EXPECT_EQ(toJson(SteamUser{"76561198000000000", "Nick", ""}),

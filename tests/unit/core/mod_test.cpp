@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/mod.hpp"
+
+#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {

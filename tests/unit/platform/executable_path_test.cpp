@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/executable_path.hpp"
+
+#include <gtest/gtest.h>
 
 namespace velmora::platform {
 namespace {
