@@ -24,3 +24,5 @@ velmora_validate_setting(extraCaFile "${extraCaFile}" optional_path)
 set(VELMORA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/build_settings.hpp.in"
     "${VELMORA_GENERATED_DIR}/velmora/build_settings.hpp" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/build_settings.ts.in"
+    "${VELMORA_GENERATED_DIR}/buildSettings.ts" @ONLY)

@@ -1,0 +1,214 @@
+import { mkdirSync } from 'node:fs'
+import { join } from 'node:path'
+import { discordInviteURL, fallbackServerHost, telegramURL } from '@build-settings'
+import type { Browser } from 'playwright-core'
+import { afterAll, beforeAll, describe, expect, test } from 'vitest'
+import { artifactsDir, launchChromium, openPage, serveDist } from './support'
+
+// The built page, opened outside the launcher window, runs on its sample data.
+
+let browser: Browser
+let origin: string
+let closeServer: () => Promise<void>
+
+const communityPages = {
+  [discordInviteURL]: '<title>local discord stand-in</title>',
+  [telegramURL]: '<title>local telegram stand-in</title>',
+}
+
+beforeAll(async () => {
+  ;({ origin, close: closeServer } = await serveDist())
+  browser = await launchChromium()
+  mkdirSync(artifactsDir, { recursive: true })
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await closeServer?.()
+})
+
+describe('sample mode', () => {
+  test('shows the four sample servers after the sample delay, the first one selected', async () => {
+    const { context, page } = await openPage(browser, origin, {}, { fakeClock: true })
+    await page.clock.runFor(300)
+    expect(await page.locator('.srv').count()).toBe(0)
+    expect(await page.locator('.refresh').textContent()).toContain('Обновление…')
+    await page.clock.runFor(60)
+    expect(await page.locator('.srv').count()).toBe(4)
+    expect(await page.locator('.srv').allTextContents()).toEqual([
+      expect.stringContaining('Velmora Lite #1'),
+      expect.stringContaining('Velmora Lite #2'),
+      expect.stringContaining('Velmora Lite #3'),
+      expect.stringContaining('Velmora Modded #1'),
+    ])
+    expect(await page.locator('.srv.sel').textContent()).toContain('Velmora Lite #1')
+    expect((await page.locator('.sel-name strong').textContent())?.trim()).toBe('Velmora Lite #1')
+    expect(await page.locator('.cat-h').allTextContents()).toEqual(['NoMods3 серв.', 'Modded1 серв.'])
+    expect(await page.locator('.refresh').textContent()).toContain('Обновить')
+    await context.close()
+  })
+
+  test('shows the Steam sample account on the chip and adopts only what the nick filter keeps', async () => {
+    const { context, page } = await openPage(browser, origin)
+    await expect.poll(() => page.locator('.account .nm').textContent()).toBe('Выживший_из_Стима')
+    expect((await page.locator('.account .av').textContent())?.trim()).toBe('В')
+    await page.locator('.account').click()
+    expect(await page.locator('input.nick').inputValue()).toBe('__')
+    await context.close()
+  })
+
+  test('keeps unsaved edits across the three views', async () => {
+    const { context, page } = await openPage(browser, origin)
+    await page.locator('.navitem', { hasText: 'Настройки' }).click()
+    await page.locator('input.nick').fill('')
+    await page.locator('input.nick').pressSequentially('Ив an!_[x]')
+    expect(await page.locator('input.nick').inputValue()).toBe(' an_[x]')
+    await page.locator('input.params').fill('-nosplash')
+    await page.locator('.navitem', { hasText: 'Новости' }).click()
+    expect(await page.locator('.news .title').textContent()).toBe('Кастомный лаунчер Velmora')
+    await page.locator('.navitem', { hasText: 'Играть' }).click()
+    await page.locator('.navitem', { hasText: 'Настройки' }).click()
+    expect(await page.locator('input.nick').inputValue()).toBe(' an_[x]')
+    expect(await page.locator('input.params').inputValue()).toBe('-nosplash')
+    expect(await page.locator('.navitem.active').textContent()).toContain('Настройки')
+    await context.close()
+  })
+
+  test('plays and stops the sample game', async () => {
+    const { context, page, console } = await openPage(browser, origin)
+    await page.locator('.srv').first().waitFor()
+    await page.locator('.srv', { hasText: 'Velmora Lite #2' }).click()
+    await page.locator('button.play').click()
+    await page.locator('button.stop', { hasText: 'Закрыть игру' }).waitFor()
+    expect(console).toContainEqual(expect.stringMatching(`^\\[mock\\] launch ${fallbackServerHost} 2402 __ `))
+    await page.locator('button.stop').click()
+    await page.locator('button.play', { hasText: 'Играть' }).waitFor()
+    await context.close()
+  })
+
+  test('opens the community links in a new window, and the window buttons do nothing', async () => {
+    const { context, page } = await openPage(browser, origin, communityPages)
+    for (const [label, link] of [
+      ['Discord', discordInviteURL],
+      ['Telegram', telegramURL],
+    ] as const) {
+      const opened = context.waitForEvent('page')
+      await page.locator('.cbtn', { hasText: label }).click()
+      const popup = await opened
+      await popup.waitForLoadState()
+      expect(popup.url()).toBe(link)
+      await popup.close()
+    }
+    for (const title of ['Свернуть', 'Развернуть', 'Закрыть']) await page.getByTitle(title).click()
+    expect(await page.locator('.app').isVisible()).toBe(true)
+    await context.close()
+  })
+
+  test('draws the badge in its colour and stops turning the refresh icon for reduced motion', async () => {
+    const { context, page } = await openPage(browser, origin)
+    await page.locator('.badge').waitFor()
+    expect(await page.locator('.badge').evaluate((badge) => getComputedStyle(badge).color)).toBe(
+      'rgb(168, 85, 247)',
+    )
+    await page.emulateMedia({ reducedMotion: 'reduce' })
+    await page.evaluate(() => document.querySelector('.refresh')?.classList.add('spin'))
+    expect(
+      await page.locator('.refresh .icon').evaluate((icon) => getComputedStyle(icon).animationName),
+    ).toBe('none')
+    await page.emulateMedia({ reducedMotion: 'no-preference' })
+    expect(
+      await page.locator('.refresh .icon').evaluate((icon) => getComputedStyle(icon).animationName),
+    ).toBe('spin')
+    await context.close()
+  })
+
+  test('marks the title bar as the drag region and its buttons as not', async () => {
+    const { context, page } = await openPage(browser, origin)
+    const pressed = (selector: string) =>
+      page
+        .locator(selector)
+        .first()
+        .evaluate((element) => {
+          const down = new MouseEvent('mousedown', { bubbles: true, cancelable: true })
+          element.dispatchEvent(down)
+          return [getComputedStyle(element).getPropertyValue('--window-drag').trim(), down.defaultPrevented]
+        })
+    expect(await pressed('.titlebar')).toEqual(['drag', true])
+    expect(await pressed('.brand-name')).toEqual(['drag', true])
+    expect(await pressed('.account')).toEqual(['no-drag', false])
+    expect(await pressed('.wbtn')).toEqual(['no-drag', false])
+    expect(await pressed('.navitem')).toEqual(['', false])
+    await context.close()
+  })
+
+  test('screenshots of the three views', async () => {
+    const { context, page } = await openPage(browser, origin)
+    await page.locator('.srv').nth(3).waitFor()
+    await page.locator('.account .nm', { hasText: 'Выживший_из_Стима' }).waitFor()
+    await page.screenshot({ path: join(artifactsDir, 'play.png'), animations: 'disabled' })
+    await page.locator('.navitem', { hasText: 'Новости' }).click()
+    await page.screenshot({ path: join(artifactsDir, 'news.png'), animations: 'disabled' })
+    await page.locator('.navitem', { hasText: 'Настройки' }).click()
+    await page.screenshot({ path: join(artifactsDir, 'settings.png'), animations: 'disabled' })
+    await context.close()
+  })
+})
+
+// The same page with a scripted bridge in place of the window's, to see the busy states.
+const scriptedBridge = `
+  window.velmora = {
+    progress: { active: true, done: 1, total: 2, current: 'Community-Online-Tools-With-A-Very-Long-Folder-Name-That-Goes-On', pct: 64 },
+    call(method, args) {
+      const servers = [
+        { label: 'Velmora Lite #1', category: 'NoMods', host: '127.0.0.1', port: 2302, query: 27016, online: true, name: '', map: 'chernarusplus', players: 41, max: 60, pingMs: 38 },
+        { label: 'Velmora Lite #2', category: 'NoMods', host: '127.0.0.1', port: 2402, query: 27017, online: false, name: '', map: '', players: 0, max: 0, pingMs: 0, error: 'timeout' },
+        { label: 'Velmora Modded #1', category: 'Modded', host: '127.0.0.1', port: 2602, query: 27019, badge: 'PvP', badgeColor: '#22c55e', mods: [{ id: '1', name: 'CF' }, { id: '2', name: 'COT' }], online: true, name: '', map: 'enoch', players: 8, max: 60, pingMs: 40 },
+      ]
+      const answers = {
+        GetServers: () => servers,
+        GetInfo: () => ({ currentVersion: '1.4.0', latestVersion: '1.5.0', updateAvailable: true, downloadUrl: '', news: null }),
+        GetConfig: () => ({ nick: 'Wolf', gamePath: '', params: '' }),
+        GetSteamUser: () => ({ steamId: '', nick: 'A-very-long-Steam-persona-name-indeed', avatar: '' }),
+        IsGameRunning: () => false,
+        GetModProgress: () => this.progress,
+        LaunchGame: () => args[1] === 2602 ? new Promise(() => {}) : Promise.reject('Steam не запущен'),
+      }
+      const answer = answers[method]
+      return Promise.resolve(answer ? answer() : null)
+    },
+  }
+`
+
+describe('with a bridge', () => {
+  test('mod progress, offline card, update bar and the launch error toast', async () => {
+    const context = await browser.newContext({ viewport: { width: 1120, height: 760 } })
+    await context.route('**/*', (route) =>
+      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
+    )
+    await context.addInitScript(scriptedBridge)
+    const page = await context.newPage()
+    await page.goto(`${origin}/`)
+    await page.locator('.srv').nth(2).waitFor()
+    expect(await page.locator('.updatebar .u-txt').textContent()).toBe(
+      'Доступно обновление лаунчера — версия 1.5.0',
+    )
+    const name = page.locator('.account .nm')
+    expect(await name.evaluate((element) => element.getBoundingClientRect().width)).toBeLessThanOrEqual(130)
+    expect(await name.evaluate((element) => element.scrollWidth > element.clientWidth)).toBe(true)
+
+    await page.locator('.srv', { hasText: 'Velmora Lite #2' }).click()
+    await page.locator('button.play').click()
+    await page.locator('.toast', { hasText: 'Ошибка: Steam не запущен' }).waitFor()
+    await page.screenshot({ path: join(artifactsDir, 'play-error.png'), animations: 'disabled' })
+
+    await page.locator('.srv', { hasText: 'Velmora Modded #1' }).click()
+    await page.locator('button.play').click()
+    await page.locator('.modcur').waitFor()
+    expect(await page.locator('.lbl').textContent()).toBe('Загрузка модов · 1/2')
+    expect(await page.locator('.modbar').evaluate((bar) => bar.getBoundingClientRect().width)).toBe(320)
+    await page.screenshot({ path: join(artifactsDir, 'play-mods.png'), animations: 'disabled' })
+    await page.setViewportSize({ width: 600, height: 700 })
+    expect(await page.locator('.modbar').evaluate((bar) => bar.getBoundingClientRect().width)).toBe(276)
+    await context.close()
+  })
+})

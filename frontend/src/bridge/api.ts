@@ -1,0 +1,109 @@
+import type {
+  Config,
+  DiscordPresence,
+  LauncherInfo,
+  ModInfo,
+  ModProgress,
+  ServerStatus,
+  SteamUser,
+} from '../records'
+import { currentBridge } from './bridge'
+import {
+  sampleConfig,
+  sampleGame,
+  sampleGamePath,
+  sampleInfo,
+  sampleServers,
+  sampleSteamUser,
+} from './sample'
+
+// One wrapper per bound method of the back end: the only way the views reach it. Each one
+// asks the bridge when there is one and otherwise answers from the sample data.
+
+function call<T>(method: string, args: unknown[], sample: () => T | Promise<T>): Promise<T> {
+  const bridge = currentBridge()
+  if (bridge === undefined) return Promise.resolve().then(sample)
+  // A bridge that throws instead of rejecting still yields a failed call, never an exception.
+  return new Promise<unknown>((resolve) => resolve(bridge.call(method, args))) as Promise<T>
+}
+
+function after<T>(ms: number, make: () => T): Promise<T> {
+  return new Promise((resolve) => setTimeout(() => resolve(make()), ms))
+}
+
+export function getServers(): Promise<ServerStatus[]> {
+  return call('GetServers', [], () => after(350, sampleServers))
+}
+
+export function getInfo(): Promise<LauncherInfo> {
+  return call('GetInfo', [], () => after(200, sampleInfo))
+}
+
+export function getConfig(): Promise<Config> {
+  return call('GetConfig', [], sampleConfig)
+}
+
+export function saveConfig(config: Config): Promise<void> {
+  return call('SaveConfig', [config], () => {
+    console.log('[mock] saveConfig', config)
+  })
+}
+
+export function getSteamUser(): Promise<SteamUser> {
+  return call('GetSteamUser', [], sampleSteamUser)
+}
+
+export function detectGame(): Promise<string> {
+  return call('DetectGame', [], () => sampleGamePath)
+}
+
+export function launchGame(host: string, port: number, nick: string, mods: ModInfo[]): Promise<void> {
+  return call('LaunchGame', [host, port, nick, mods], () => {
+    console.log('[mock] launch', host, port, nick, mods)
+    sampleGame.running = true
+  })
+}
+
+export function isGameRunning(): Promise<boolean> {
+  return call('IsGameRunning', [], () => sampleGame.running)
+}
+
+export function stopGame(): Promise<void> {
+  return call('StopGame', [], () => {
+    sampleGame.running = false
+  })
+}
+
+export function getModProgress(): Promise<ModProgress> {
+  return call('GetModProgress', [], () => ({ active: false, done: 0, total: 0, current: '', pct: 0 }))
+}
+
+export function setDiscordActivity(presence: DiscordPresence): Promise<void> {
+  return call('SetDiscordActivity', [presence], () => undefined)
+}
+
+export function performUpdate(): Promise<void> {
+  return call('PerformUpdate', [], () => {
+    console.log('[mock] performUpdate')
+  })
+}
+
+export function openURL(link: string): Promise<void> {
+  return call('OpenURL', [link], () => {
+    // Without the window's opener the browser opens it; noopener keeps the community's page
+    // from reaching back into this one.
+    window.open(link, '_blank', 'noopener')
+  })
+}
+
+export function winMinimise(): Promise<void> {
+  return call('WinMinimise', [], () => undefined)
+}
+
+export function winMaximise(): Promise<void> {
+  return call('WinMaximise', [], () => undefined)
+}
+
+export function winClose(): Promise<void> {
+  return call('WinClose', [], () => undefined)
+}

@@ -1,0 +1,76 @@
+import { fallbackServerHost } from '@build-settings'
+import type { Config, LauncherInfo, ServerStatus, SteamUser } from '../records'
+
+// What the page shows when it is opened outside the launcher window. Each call builds fresh
+// records, so the page may change what it got without touching the next answer.
+
+export function sampleServers(): ServerStatus[] {
+  const server = (
+    label: string,
+    category: string,
+    port: number,
+    query: number,
+    map: string,
+    players: number,
+    pingMs: number,
+  ): ServerStatus => ({
+    label,
+    category,
+    host: fallbackServerHost,
+    port,
+    query,
+    online: true,
+    name: label,
+    map,
+    players,
+    max: 60,
+    pingMs,
+  })
+  return [
+    server('Velmora Lite #1', 'NoMods', 2302, 27016, 'chernarusplus', 2, 38),
+    server('Velmora Lite #2', 'NoMods', 2402, 27017, 'chernarusplus', 5, 41),
+    {
+      ...server('Velmora Lite #3', 'NoMods', 2502, 27018, 'sakhal', 3, 44),
+      badge: 'Требует DLC',
+      badgeColor: '#a855f7',
+    },
+    {
+      ...server('Velmora Modded #1', 'Modded', 2602, 27019, 'chernarusplus', 8, 40),
+      collection: '3400000001',
+      mods: [
+        { id: '1559212036', name: 'CF' },
+        { id: '1564026768', name: 'Community-Online-Tools' },
+      ],
+    },
+  ]
+}
+
+export function sampleInfo(): LauncherInfo {
+  return {
+    currentVersion: '1.1.0',
+    latestVersion: '1.1.0',
+    updateAvailable: false,
+    downloadUrl: '',
+    news: [
+      {
+        date: '2026-08-14',
+        title: 'Кастомный лаунчер Velmora',
+        body: 'Запустили собственный лаунчер — быстрый вход и живой онлайн серверов.',
+      },
+    ],
+  }
+}
+
+export function sampleConfig(): Config {
+  return { nick: 'Survivor', gamePath: '', params: '' }
+}
+
+export function sampleSteamUser(): SteamUser {
+  return { steamId: '76561198000000001', nick: 'Выживший_из_Стима', avatar: '' }
+}
+
+export const sampleGamePath = 'C:\\...\\DayZ\\DayZ_x64.exe (mock)'
+
+// Whether the sample game "runs": set by a sample launch, cleared by a sample stop, and kept
+// for as long as the page lives.
+export const sampleGame = { running: false }

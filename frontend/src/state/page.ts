@@ -1,0 +1,303 @@
+import { computed, reactive } from 'vue'
+import * as api from '../bridge/api'
+import { errorText } from '../bridge/bridge'
+import type { Config, LauncherInfo, ModProgress, NewsItem, ServerStatus, SteamUser } from '../records'
+import { avatarLetter, displayName } from './account'
+import { adoptSteamNick, defaultNick } from './nick'
+import { buildPresence } from './presence'
+import { groupServers, mergeServers, selectedServerOf, serverKey } from './servers'
+
+export type ViewId = 'play' | 'news' | 'settings'
+
+export interface PageState {
+  view: string
+  servers: ServerStatus[]
+  selectedKey: string | null
+  loading: boolean
+  running: boolean
+  settings: Config
+  account: SteamUser
+  // The back end may send `news` as null; the page keeps it as a list.
+  info: Omit<LauncherInfo, 'news'> & { news: NewsItem[] }
+  updating: boolean
+  saved: boolean
+  detectMessage: string
+  toastText: string
+  modLoading: boolean
+  modProgress: ModProgress | null
+}
+
+export const listInterval = 60_000
+export const runningInterval = 3_000
+export const modPollInterval = 400
+export const launchGrace = 30_000
+export const defaultToastDuration = 6_000
+export const launchErrorToastDuration = 8_000
+export const savedNoticeDuration = 1_800
+export const detectMessageDuration = 2_600
+
+const nowSeconds = () => Math.floor(Date.now() / 1000)
+const text = (value: unknown) => (typeof value === 'string' ? value : '')
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value)
+
+// All state of the page and everything that changes it. The root view creates one page and
+// every view works on it, so switching views loses nothing.
+export function createPage() {
+  const state = reactive<PageState>({
+    view: 'play',
+    servers: [],
+    selectedKey: null,
+    loading: true,
+    running: false,
+    settings: { nick: defaultNick, gamePath: '', params: '' },
+    account: { steamId: '', nick: '', avatar: '' },
+    info: { currentVersion: '', latestVersion: '', updateAvailable: false, downloadUrl: '', news: [] },
+    updating: false,
+    saved: false,
+    detectMessage: '',
+    toastText: '',
+    modLoading: false,
+    modProgress: null,
+  })
+
+  // Working values: never drawn, so kept out of the reactive state.
+  const failCounts = new Map<string, number>()
+  let startedAt = 0
+  let graceUntil = 0
+  let listTimer: ReturnType<typeof setInterval> | undefined
+  let runningTimer: ReturnType<typeof setInterval> | undefined
+  let toastTimer: ReturnType<typeof setTimeout> | undefined
+  let savedTimer: ReturnType<typeof setTimeout> | undefined
+  let detectTimer: ReturnType<typeof setTimeout> | undefined
+
+  const selectedServer = computed(() => selectedServerOf(state.servers, state.selectedKey))
+  const groups = computed(() => groupServers(state.servers))
+  const shownName = computed(() => displayName(state.account.nick, state.settings.nick))
+  const letter = computed(() => avatarLetter(shownName.value))
+
+  function showToast(message: string, duration = defaultToastDuration) {
+    state.toastText = message
+    clearTimeout(toastTimer)
+    toastTimer = setTimeout(() => {
+      state.toastText = ''
+    }, duration)
+  }
+
+  function updatePresence() {
+    const presence = buildPresence(state.running, selectedServer.value, startedAt, nowSeconds())
+    api.setDiscordActivity(presence).catch(() => undefined)
+  }
+
+  async function refreshServers() {
+    state.loading = state.servers.length === 0
+    try {
+      const result: unknown = await api.getServers()
+      if (Array.isArray(result)) {
+        state.servers = mergeServers(state.servers, result as ServerStatus[], failCounts)
+        const first = state.servers[0]
+        if (state.selectedKey === null && first !== undefined) state.selectedKey = serverKey(first)
+      }
+    } catch {
+      // The list on screen stays as it was; the next refresh tries again.
+    }
+    state.loading = false
+    updatePresence()
+  }
+
+  async function checkRunning() {
+    const wasRunning = state.running
+    let reported: boolean
+    try {
+      reported = (await api.isGameRunning()) === true
+    } catch {
+      return
+    }
+    state.running = reported || Date.now() < graceUntil
+    if (reported) graceUntil = 0
+    if (state.running !== wasRunning) {
+      if (state.running && startedAt === 0) startedAt = nowSeconds()
+      if (!state.running) startedAt = 0
+      updatePresence()
+    }
+  }
+
+  async function stop() {
+    try {
+      await api.stopGame()
+    } catch {
+      // The next running check settles the flag.
+      return
+    }
+    state.running = false
+    graceUntil = 0
+    startedAt = 0
+    updatePresence()
+  }
+
+  async function launch(server: ServerStatus) {
+    const mods = server.mods ?? []
+    let polling = false
+    let poll: ReturnType<typeof setInterval> | undefined
+    if (mods.length > 0) {
+      state.modLoading = true
+      state.modProgress = null
+      polling = true
+      poll = setInterval(() => {
+        api.getModProgress().then(
+          (progress) => {
+            // An answer that arrives after the launch has ended must not bring the bar back.
+            if (polling && isRecord(progress) && progress.active === true) state.modProgress = progress
+          },
+          () => undefined,
+        )
+      }, modPollInterval)
+    }
+    const endPoll = () => {
+      polling = false
+      clearInterval(poll)
+      state.modLoading = false
+      state.modProgress = null
+    }
+    try {
+      await api.launchGame(server.host, server.port, state.settings.nick, mods)
+    } catch (reason) {
+      endPoll()
+      showToast(`Ошибка: ${errorText(reason)}`, launchErrorToastDuration)
+      return
+    }
+    endPoll()
+    state.running = true
+    startedAt = nowSeconds()
+    graceUntil = Date.now() + launchGrace
+    updatePresence()
+  }
+
+  async function togglePlay() {
+    const server = selectedServer.value
+    if (server === null) return
+    if (state.running) await stop()
+    else await launch(server)
+  }
+
+  async function loadInfo() {
+    try {
+      const record: unknown = await api.getInfo()
+      if (!isRecord(record)) return
+      const news = Array.isArray(record.news) ? (record.news as NewsItem[]) : []
+      state.info = { ...state.info, ...(record as Partial<LauncherInfo>), news }
+    } catch {
+      // No versions and no news: the views show their empty forms.
+    }
+  }
+
+  async function loadSettings() {
+    try {
+      const record: unknown = await api.getConfig()
+      if (!isRecord(record)) return
+      state.settings = {
+        nick: text(record.nick) || defaultNick,
+        gamePath: text(record.gamePath),
+        params: text(record.params),
+      }
+    } catch {
+      // The default settings stay.
+    }
+  }
+
+  async function loadAccount() {
+    try {
+      const record: unknown = await api.getSteamUser()
+      if (!isRecord(record)) return
+      state.account = { steamId: text(record.steamId), nick: text(record.nick), avatar: text(record.avatar) }
+      state.settings.nick = adoptSteamNick(state.settings.nick, state.account.nick)
+    } catch {
+      // No account: the chip shows the settings nick.
+    }
+  }
+
+  async function saveSettings() {
+    try {
+      await api.saveConfig({ ...state.settings })
+    } catch {
+      return
+    }
+    state.saved = true
+    clearTimeout(savedTimer)
+    savedTimer = setTimeout(() => {
+      state.saved = false
+    }, savedNoticeDuration)
+  }
+
+  async function detectGamePath() {
+    state.detectMessage = 'Поиск…'
+    clearTimeout(detectTimer)
+    try {
+      const path: unknown = await api.detectGame()
+      state.settings.gamePath = text(path)
+      state.detectMessage = 'Найдено'
+    } catch {
+      state.detectMessage = 'Не найдено — укажите путь вручную'
+    }
+    clearTimeout(detectTimer)
+    detectTimer = setTimeout(() => {
+      state.detectMessage = ''
+    }, detectMessageDuration)
+  }
+
+  async function startUpdate() {
+    state.updating = true
+    try {
+      await api.performUpdate()
+    } catch {
+      state.updating = false
+    }
+  }
+
+  function selectServer(server: ServerStatus) {
+    state.selectedKey = serverKey(server)
+  }
+
+  function show(view: ViewId) {
+    state.view = view
+  }
+
+  function start() {
+    void refreshServers()
+    void loadInfo()
+    void loadSettings().finally(() => loadAccount())
+    void checkRunning()
+    listTimer = setInterval(() => void refreshServers(), listInterval)
+    runningTimer = setInterval(() => void checkRunning(), runningInterval)
+  }
+
+  function dispose() {
+    clearInterval(listTimer)
+    clearInterval(runningTimer)
+  }
+
+  return {
+    state,
+    selectedServer,
+    groups,
+    displayName: shownName,
+    avatarLetter: letter,
+    showToast,
+    updatePresence,
+    refreshServers,
+    checkRunning,
+    togglePlay,
+    loadInfo,
+    loadSettings,
+    loadAccount,
+    saveSettings,
+    detectGamePath,
+    startUpdate,
+    selectServer,
+    show,
+    start,
+    dispose,
+  }
+}
+
+export type Page = ReturnType<typeof createPage>

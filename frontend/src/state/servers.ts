@@ -1,0 +1,63 @@
+import type { ServerStatus } from '../records'
+
+export const otherCategory = 'Другие'
+
+export function serverKey(server: Pick<ServerStatus, 'host' | 'port'>): string {
+  return `${server.host}:${server.port}`
+}
+
+// Merges a fresh server list into the one on screen. A server that was shown online keeps
+// its last online state through one refresh in which it did not answer: a single lost
+// datagram must not make it flicker to offline. `failCounts` counts the silent refreshes in a
+// row per server key and is updated in place.
+export function mergeServers(
+  shown: readonly ServerStatus[],
+  result: readonly ServerStatus[],
+  failCounts: Map<string, number>,
+): ServerStatus[] {
+  const previous = new Map<string, ServerStatus>()
+  for (const server of shown) {
+    const key = serverKey(server)
+    if (!previous.has(key)) previous.set(key, server)
+  }
+  return result.map((entry) => {
+    const key = serverKey(entry)
+    if (entry.online) {
+      failCounts.set(key, 0)
+      return entry
+    }
+    const count = (failCounts.get(key) ?? 0) + 1
+    failCounts.set(key, count)
+    const before = previous.get(key)
+    if (before !== undefined && before.online && count < 2) return { ...before }
+    return entry
+  })
+}
+
+export function selectedServerOf(
+  servers: readonly ServerStatus[],
+  selectedKey: string | null,
+): ServerStatus | null {
+  return servers.find((server) => serverKey(server) === selectedKey) ?? servers[0] ?? null
+}
+
+export interface ServerGroup {
+  name: string
+  servers: ServerStatus[]
+}
+
+// Groups stand in the order of their first server; servers keep their order within a group.
+export function groupServers(servers: readonly ServerStatus[]): ServerGroup[] {
+  const groups = new Map<string, ServerStatus[]>()
+  for (const server of servers) {
+    const name = server.category ? server.category : otherCategory
+    const members = groups.get(name)
+    if (members === undefined) groups.set(name, [server])
+    else members.push(server)
+  }
+  return [...groups].map(([name, members]) => ({ name, servers: members }))
+}
+
+export function modCount(server: ServerStatus): number {
+  return server.mods?.length ?? 0
+}

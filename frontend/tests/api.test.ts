@@ -1,0 +1,170 @@
+import { fallbackServerHost } from '@build-settings'
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import * as api from '../src/bridge/api'
+import { sampleGame } from '../src/bridge/sample'
+import { installBridge, removeBridge } from './fakeBridge'
+
+afterEach(() => {
+  removeBridge()
+  vi.useRealTimers()
+})
+
+describe('with the bridge', () => {
+  test('each wrapper calls its bound method with the arguments in order', async () => {
+    const bridge = installBridge()
+    const mods = [{ id: '1', name: 'CF' }]
+    const config = { nick: 'n', gamePath: 'p', params: '-x' }
+    const presence = {
+      details: 'd',
+      state: 's',
+      largeImage: 'l',
+      largeText: 'lt',
+      smallImage: '',
+      smallText: '',
+      startTs: 0,
+    }
+    await api.getServers()
+    await api.getInfo()
+    await api.getConfig()
+    await api.saveConfig(config)
+    await api.getSteamUser()
+    await api.detectGame()
+    await api.launchGame('h', 2302, 'nick', mods)
+    await api.isGameRunning()
+    await api.stopGame()
+    await api.getModProgress()
+    await api.setDiscordActivity(presence)
+    await api.performUpdate()
+    await api.openURL('https://example.invalid/x')
+    await api.winMinimise()
+    await api.winMaximise()
+    await api.winClose()
+    expect(bridge.call.mock.calls).toEqual([
+      ['GetServers', []],
+      ['GetInfo', []],
+      ['GetConfig', []],
+      ['SaveConfig', [config]],
+      ['GetSteamUser', []],
+      ['DetectGame', []],
+      ['LaunchGame', ['h', 2302, 'nick', mods]],
+      ['IsGameRunning', []],
+      ['StopGame', []],
+      ['GetModProgress', []],
+      ['SetDiscordActivity', [presence]],
+      ['PerformUpdate', []],
+      ['OpenURL', ['https://example.invalid/x']],
+      ['WinMinimise', []],
+      ['WinMaximise', []],
+      ['WinClose', []],
+    ])
+  })
+
+  test('passes results and error texts through unchanged', async () => {
+    installBridge({
+      DetectGame: () => 'C:\\Games\\DayZ\\DayZ_x64.exe',
+      LaunchGame: () => {
+        throw 'Steam не запущен'
+      },
+    })
+    await expect(api.detectGame()).resolves.toBe('C:\\Games\\DayZ\\DayZ_x64.exe')
+    await expect(api.launchGame('h', 1, 'n', [])).rejects.toBe('Steam не запущен')
+  })
+
+  test('a bridge that throws instead of rejecting still yields a failed call', async () => {
+    window.velmora = {
+      call: () => {
+        throw new Error('bridge gone')
+      },
+    }
+    await expect(api.getServers()).rejects.toThrow('bridge gone')
+  })
+
+  test('looks the bridge up at every call', async () => {
+    const opened = vi.spyOn(window, 'open').mockReturnValue(null)
+    await api.openURL('https://one.invalid/')
+    expect(opened).toHaveBeenCalledTimes(1)
+    const bridge = installBridge()
+    await api.openURL('https://two.invalid/')
+    expect(bridge.call).toHaveBeenCalledWith('OpenURL', ['https://two.invalid/'])
+    expect(opened).toHaveBeenCalledTimes(1)
+  })
+})
+
+describe('sample mode', () => {
+  beforeEach(() => {
+    sampleGame.running = false
+  })
+
+  test('servers after 350 ms and info after 200 ms, fresh copies each time', async () => {
+    vi.useFakeTimers()
+    let servers: Awaited<ReturnType<typeof api.getServers>> | undefined
+    void api.getServers().then((result) => (servers = result))
+    await vi.advanceTimersByTimeAsync(349)
+    expect(servers).toBeUndefined()
+    await vi.advanceTimersByTimeAsync(1)
+    expect(
+      servers?.map((s) => [s.label, s.category, s.host, s.port, s.query, s.map, s.players, s.max, s.pingMs]),
+    ).toEqual([
+      ['Velmora Lite #1', 'NoMods', fallbackServerHost, 2302, 27016, 'chernarusplus', 2, 60, 38],
+      ['Velmora Lite #2', 'NoMods', fallbackServerHost, 2402, 27017, 'chernarusplus', 5, 60, 41],
+      ['Velmora Lite #3', 'NoMods', fallbackServerHost, 2502, 27018, 'sakhal', 3, 60, 44],
+      ['Velmora Modded #1', 'Modded', fallbackServerHost, 2602, 27019, 'chernarusplus', 8, 60, 40],
+    ])
+    expect(servers?.every((s) => s.online)).toBe(true)
+    expect(servers?.[2]).toMatchObject({ badge: 'Требует DLC', badgeColor: '#a855f7' })
+    expect(servers?.[3]?.mods).toHaveLength(2)
+    servers![0]!.label = 'changed'
+    const again = api.getServers()
+    await vi.advanceTimersByTimeAsync(350)
+    expect((await again)[0]?.label).toBe('Velmora Lite #1')
+
+    const info = api.getInfo()
+    await vi.advanceTimersByTimeAsync(200)
+    expect(await info).toEqual({
+      currentVersion: '1.1.0',
+      latestVersion: '1.1.0',
+      updateAvailable: false,
+      downloadUrl: '',
+      news: [
+        {
+          date: '2026-08-14',
+          title: 'Кастомный лаунчер Velmora',
+          body: 'Запустили собственный лаунчер — быстрый вход и живой онлайн серверов.',
+        },
+      ],
+    })
+  })
+
+  test('answers the other reads at once', async () => {
+    expect(await api.getConfig()).toEqual({ nick: 'Survivor', gamePath: '', params: '' })
+    const user = await api.getSteamUser()
+    expect(user.nick).toBe('Выживший_из_Стима')
+    expect(user.steamId).toMatch(/^\d{17}$/)
+    expect(user.avatar).toBe('')
+    expect(await api.detectGame()).toBe('C:\\...\\DayZ\\DayZ_x64.exe (mock)')
+    expect((await api.getModProgress()).active).toBe(false)
+  })
+
+  test('a launch sets the sample running flag, a stop clears it, both on the console', async () => {
+    const log = vi.spyOn(console, 'log').mockImplementation(() => undefined)
+    expect(await api.isGameRunning()).toBe(false)
+    await api.launchGame('h', 2302, 'nick', [])
+    expect(log).toHaveBeenCalledWith('[mock] launch', 'h', 2302, 'nick', [])
+    expect(await api.isGameRunning()).toBe(true)
+    await api.stopGame()
+    expect(await api.isGameRunning()).toBe(false)
+    await api.saveConfig({ nick: 'n', gamePath: '', params: '' })
+    expect(log).toHaveBeenCalledWith('[mock] saveConfig', { nick: 'n', gamePath: '', params: '' })
+    await api.performUpdate()
+    expect(log).toHaveBeenCalledWith('[mock] performUpdate')
+  })
+
+  test('links open in a new window; window buttons do nothing', async () => {
+    const opened = vi.spyOn(window, 'open').mockReturnValue(null)
+    await api.openURL('https://community.invalid/discord')
+    expect(opened).toHaveBeenCalledWith('https://community.invalid/discord', '_blank', 'noopener')
+    await expect(api.winMinimise()).resolves.toBeUndefined()
+    await expect(api.winMaximise()).resolves.toBeUndefined()
+    await expect(api.winClose()).resolves.toBeUndefined()
+  })
+})

@@ -1,0 +1,491 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import type { DiscordPresence, ModProgress, ServerStatus } from '../src/records'
+import { createPage } from '../src/state/page'
+import { installBridge, removeBridge, type Handler } from './fakeBridge'
+
+const t0 = Date.parse('2026-09-01T18:00:00Z')
+
+function server(port: number, fields: Partial<ServerStatus> = {}): ServerStatus {
+  return {
+    label: `S${port}`,
+    category: 'NoMods',
+    host: '10.0.0.1',
+    port,
+    query: port + 1,
+    online: true,
+    name: '',
+    map: 'chernarusplus',
+    players: 12,
+    max: 60,
+    pingMs: 30,
+    ...fields,
+  }
+}
+
+function progress(fields: Partial<ModProgress>): ModProgress {
+  return { active: true, done: 0, total: 2, current: 'CF', pct: 0, ...fields }
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void
+  let reject!: (reason: unknown) => void
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok
+    reject = fail
+  })
+  return { promise, resolve, reject }
+}
+
+function setup(handlers: Record<string, Handler> = {}) {
+  const bridge = installBridge(handlers)
+  const page = createPage()
+  const presences = () => bridge.calls('SetDiscordActivity').map(([p]) => p as DiscordPresence)
+  return { bridge, page, presences, lastPresence: () => presences().at(-1) }
+}
+
+beforeEach(() => {
+  vi.useFakeTimers()
+  vi.setSystemTime(t0)
+})
+
+afterEach(() => {
+  vi.useRealTimers()
+  removeBridge()
+})
+
+describe('refreshServers', () => {
+  test('is busy only while the list is empty, selects the first server once, sends the presence', async () => {
+    const reply = deferred<ServerStatus[]>()
+    const { page, bridge, lastPresence } = setup({ GetServers: () => reply.promise })
+    const refreshing = page.refreshServers()
+    expect(page.state.loading).toBe(true)
+    reply.resolve([server(1), server(2)])
+    await refreshing
+    expect(page.state.loading).toBe(false)
+    expect(page.state.selectedKey).toBe('10.0.0.1:1')
+    expect(lastPresence()?.details).toBe('В лаунчере')
+
+    bridge.handlers.GetServers = () => new Promise(() => undefined)
+    void page.refreshServers()
+    expect(page.state.loading).toBe(false)
+  })
+
+  test('keeps the selection by key and falls back to the first server without marking it', async () => {
+    const { page, bridge } = setup({ GetServers: () => [server(1), server(2)] })
+    await page.refreshServers()
+    page.selectServer(page.state.servers[1]!)
+    bridge.handlers.GetServers = () => [server(3), server(2), server(1)]
+    await page.refreshServers()
+    expect(page.state.selectedKey).toBe('10.0.0.1:2')
+    expect(page.selectedServer.value?.port).toBe(2)
+    bridge.handlers.GetServers = () => [server(3), server(1)]
+    await page.refreshServers()
+    expect(page.state.selectedKey).toBe('10.0.0.1:2')
+    expect(page.selectedServer.value?.port).toBe(3)
+  })
+
+  test.each([
+    {
+      name: 'a failed call',
+      reply: () => {
+        throw 'no'
+      },
+    },
+    { name: 'a result that is not a list', reply: () => ({ servers: [] }) },
+    { name: 'a null result', reply: () => null },
+  ])('$name leaves the list, ends the busy state and still sends the presence', async ({ reply }) => {
+    const { page, bridge, presences } = setup({ GetServers: () => [server(1)] })
+    await page.refreshServers()
+    bridge.handlers.GetServers = reply
+    await page.refreshServers()
+    expect(page.state.servers.map((s) => s.port)).toEqual([1])
+    expect(page.state.loading).toBe(false)
+    expect(presences()).toHaveLength(2)
+  })
+
+  test('counts failures across refreshes: online, silent, silent', async () => {
+    const { page, bridge } = setup({ GetServers: () => [server(1, { players: 9 })] })
+    await page.refreshServers()
+    bridge.handlers.GetServers = () => [server(1, { online: false, players: 0 })]
+    await page.refreshServers()
+    expect(page.state.servers[0]).toMatchObject({ online: true, players: 9 })
+    await page.refreshServers()
+    expect(page.state.servers[0]).toMatchObject({ online: false, players: 0 })
+  })
+})
+
+describe('start-up and polling', () => {
+  test('loads everything, then polls the list every 60 s and the game every 3 s until disposed', async () => {
+    const { page, bridge } = setup({ GetServers: () => [server(1)] })
+    page.start()
+    await vi.advanceTimersByTimeAsync(0)
+    for (const method of ['GetServers', 'GetInfo', 'GetConfig', 'GetSteamUser', 'IsGameRunning'])
+      expect(bridge.calls(method), method).toHaveLength(1)
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(bridge.calls('GetServers')).toHaveLength(2)
+    expect(bridge.calls('IsGameRunning')).toHaveLength(21)
+    page.dispose()
+    await vi.advanceTimersByTimeAsync(120_000)
+    expect(bridge.calls('GetServers')).toHaveLength(2)
+    expect(bridge.calls('IsGameRunning')).toHaveLength(21)
+    expect(bridge.calls('GetInfo')).toHaveLength(1)
+  })
+
+  test('asks for the account only once the settings have arrived, and adopts the Steam nick', async () => {
+    const config = deferred<unknown>()
+    const { page, bridge } = setup({
+      GetConfig: () => config.promise,
+      GetSteamUser: () => ({ steamId: '1', nick: '  Sniper Wolf ', avatar: 'data:image/png;base64,AA==' }),
+    })
+    page.start()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(bridge.calls('GetSteamUser')).toHaveLength(0)
+    config.resolve({ nick: '', gamePath: 'D:\\DayZ\\DayZ_x64.exe' })
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.settings).toEqual({
+      nick: 'Sniper Wolf',
+      gamePath: 'D:\\DayZ\\DayZ_x64.exe',
+      params: '',
+    })
+    expect(page.state.account.avatar).toBe('data:image/png;base64,AA==')
+    expect(page.displayName.value).toBe('  Sniper Wolf ')
+    expect(bridge.calls('SaveConfig')).toHaveLength(0)
+    page.dispose()
+  })
+
+  test.each([
+    { name: 'a stored nick stays', config: () => ({ nick: 'Mine' }), nick: 'Mine' },
+    {
+      name: 'a failed settings load still loads the account',
+      config: () => {
+        throw 'broken'
+      },
+      nick: 'Sniper',
+    },
+  ])('$name', async ({ config, nick }) => {
+    const { page } = setup({ GetConfig: config, GetSteamUser: () => ({ nick: 'Sniper' }) })
+    page.start()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.settings.nick).toBe(nick)
+    expect(page.state.account).toEqual({ steamId: '', nick: 'Sniper', avatar: '' })
+    page.dispose()
+  })
+
+  test('a failed account load leaves the chip on the settings nick', async () => {
+    const { page } = setup({
+      GetSteamUser: () => {
+        throw 'x'
+      },
+    })
+    await page.loadAccount()
+    expect(page.displayName.value).toBe('Survivor')
+    expect(page.avatarLetter.value).toBe('S')
+  })
+})
+
+describe('loadInfo', () => {
+  test.each([
+    { news: null, shown: [] },
+    { news: undefined, shown: [] },
+    { news: [], shown: [] },
+    { news: [{ date: '', title: 'T', body: 'B' }], shown: [{ date: '', title: 'T', body: 'B' }] },
+  ])('news $news is shown as $shown', async ({ news, shown }) => {
+    const { page } = setup({
+      GetInfo: () => ({ currentVersion: '1.4.0', latestVersion: '1.5.0', updateAvailable: true, news }),
+    })
+    await page.loadInfo()
+    expect(page.state.info).toEqual({
+      currentVersion: '1.4.0',
+      latestVersion: '1.5.0',
+      updateAvailable: true,
+      downloadUrl: '',
+      news: shown,
+    })
+  })
+
+  test('a failed load keeps the empty info', async () => {
+    const { page } = setup({
+      GetInfo: () => {
+        throw 'x'
+      },
+    })
+    await page.loadInfo()
+    expect(page.state.info).toEqual({
+      currentVersion: '',
+      latestVersion: '',
+      updateAvailable: false,
+      downloadUrl: '',
+      news: [],
+    })
+  })
+})
+
+describe('checkRunning', () => {
+  test('a game already running at start-up counts from that check', async () => {
+    const { page, lastPresence } = setup({ GetServers: () => [server(1)], IsGameRunning: () => true })
+    await page.refreshServers()
+    await page.checkRunning()
+    expect(page.state.running).toBe(true)
+    expect(lastPresence()).toMatchObject({ details: 'S1', state: 'Chernarus · 12/60', startTs: t0 / 1000 })
+  })
+
+  test('a failed check changes nothing', async () => {
+    const { page, presences } = setup({
+      IsGameRunning: () => {
+        throw 'x'
+      },
+    })
+    await page.checkRunning()
+    expect(page.state.running).toBe(false)
+    expect(presences()).toHaveLength(0)
+  })
+
+  test('after a launch the game counts as running for 30 s even when unseen', async () => {
+    const { page, bridge, lastPresence } = setup({
+      GetServers: () => [server(1)],
+      IsGameRunning: () => false,
+    })
+    await page.refreshServers()
+    await page.togglePlay()
+    expect(page.state.running).toBe(true)
+    const started = lastPresence()?.startTs
+    expect(started).toBe(t0 / 1000)
+
+    await vi.advanceTimersByTimeAsync(29_999)
+    await page.checkRunning()
+    expect(page.state.running).toBe(true)
+    expect(lastPresence()?.startTs).toBe(started)
+
+    await vi.advanceTimersByTimeAsync(1)
+    await page.checkRunning()
+    expect(page.state.running).toBe(false)
+    expect(lastPresence()?.details).toBe('В лаунчере')
+    expect(bridge.calls('LaunchGame')).toEqual([['10.0.0.1', 1, 'Survivor', []]])
+  })
+
+  test('the first sighting of the game ends the grace, the next miss stops it', async () => {
+    const { page, bridge } = setup({ GetServers: () => [server(1)], IsGameRunning: () => true })
+    await page.refreshServers()
+    await page.togglePlay()
+    await page.checkRunning()
+    bridge.handlers.IsGameRunning = () => false
+    await vi.advanceTimersByTimeAsync(3_000)
+    await page.checkRunning()
+    expect(page.state.running).toBe(false)
+  })
+})
+
+describe('togglePlay', () => {
+  test('does nothing without a server', async () => {
+    const { page, bridge } = setup()
+    await page.togglePlay()
+    expect(bridge.calls('LaunchGame')).toHaveLength(0)
+  })
+
+  test('a failed launch shows "Ошибка: " and the text for 8 s; a second one replaces it', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1)],
+      LaunchGame: () => {
+        throw 'Steam не запущен'
+      },
+    })
+    await page.refreshServers()
+    await page.togglePlay()
+    expect(page.state.toastText).toBe('Ошибка: Steam не запущен')
+    expect(page.state.running).toBe(false)
+    await vi.advanceTimersByTimeAsync(5_000)
+    bridge.handlers.LaunchGame = () => {
+      throw 'Игра не найдена'
+    }
+    await page.togglePlay()
+    expect(page.state.toastText).toBe('Ошибка: Игра не найдена')
+    await vi.advanceTimersByTimeAsync(7_999)
+    expect(page.state.toastText).toBe('Ошибка: Игра не найдена')
+    await vi.advanceTimersByTimeAsync(1)
+    expect(page.state.toastText).toBe('')
+  })
+
+  test.each([
+    { outcome: 'success', fail: false },
+    { outcome: 'failure', fail: true },
+  ])('polls the mod progress every 400 ms and stops on $outcome', async ({ fail }) => {
+    const launch = deferred<null>()
+    const answers: Array<() => unknown> = [
+      () => progress({ pct: 10 }),
+      () => progress({ active: false, pct: 99 }),
+      () => {
+        throw 'busy'
+      },
+      () => progress({ done: 1, current: '@Trader', pct: 40 }),
+    ]
+    const mods = [
+      { id: '1', name: 'CF' },
+      { id: '2', name: 'Trader' },
+    ]
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods })],
+      LaunchGame: () => launch.promise,
+      GetModProgress: () => (answers.shift() ?? (() => new Promise(() => undefined)))(),
+    })
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    expect(page.state.modLoading).toBe(true)
+    expect(page.state.modProgress).toBeNull()
+    await vi.advanceTimersByTimeAsync(399)
+    expect(bridge.calls('GetModProgress')).toHaveLength(0)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(page.state.modProgress).toMatchObject({ pct: 10 })
+    await vi.advanceTimersByTimeAsync(800)
+    expect(page.state.modProgress).toMatchObject({ pct: 10 })
+    await vi.advanceTimersByTimeAsync(400)
+    expect(page.state.modProgress).toMatchObject({ done: 1, current: '@Trader', pct: 40 })
+    expect(bridge.calls('LaunchGame')).toEqual([['10.0.0.1', 1, 'Survivor', mods]])
+
+    if (fail) launch.reject('Не удалось загрузить мод')
+    else launch.resolve(null)
+    await playing
+    expect(page.state.modLoading).toBe(false)
+    expect(page.state.modProgress).toBeNull()
+    expect(page.state.running).toBe(!fail)
+    const polls = bridge.calls('GetModProgress').length
+    await vi.advanceTimersByTimeAsync(2_000)
+    expect(bridge.calls('GetModProgress')).toHaveLength(polls)
+  })
+
+  test('a progress answer that arrives after the launch ended is dropped', async () => {
+    const late = deferred<ModProgress>()
+    const launch = deferred<null>()
+    const { page } = setup({
+      GetServers: () => [server(1, { mods: [{ id: '1', name: 'CF' }] })],
+      LaunchGame: () => launch.promise,
+      GetModProgress: () => late.promise,
+    })
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    await vi.advanceTimersByTimeAsync(400)
+    launch.resolve(null)
+    await playing
+    late.resolve(progress({ pct: 70 }))
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.modProgress).toBeNull()
+  })
+
+  test('a launch without mods shows no busy state', async () => {
+    const launch = deferred<null>()
+    const { page, bridge } = setup({ GetServers: () => [server(1)], LaunchGame: () => launch.promise })
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    expect(page.state.modLoading).toBe(false)
+    await vi.advanceTimersByTimeAsync(1_000)
+    expect(bridge.calls('GetModProgress')).toHaveLength(0)
+    launch.resolve(null)
+    await playing
+  })
+
+  test('stops a running game; a failed stop changes nothing', async () => {
+    const { page, bridge, lastPresence } = setup({
+      GetServers: () => [server(1)],
+      StopGame: () => {
+        throw 'x'
+      },
+    })
+    await page.refreshServers()
+    await page.togglePlay()
+    expect(page.state.running).toBe(true)
+    await page.togglePlay()
+    expect(page.state.running).toBe(true)
+    expect(page.state.toastText).toBe('')
+    bridge.handlers.StopGame = () => null
+    await page.togglePlay()
+    expect(page.state.running).toBe(false)
+    expect(lastPresence()?.details).toBe('В лаунчере')
+    bridge.handlers.IsGameRunning = () => false
+    await page.checkRunning()
+    expect(page.state.running).toBe(false)
+  })
+})
+
+describe('toast', () => {
+  test('a newer toast replaces the text and runs its own full duration', async () => {
+    const { page } = setup()
+    page.showToast('первый')
+    await vi.advanceTimersByTimeAsync(5_000)
+    page.showToast('второй', 3_000)
+    await vi.advanceTimersByTimeAsync(2_999)
+    expect(page.state.toastText).toBe('второй')
+    await vi.advanceTimersByTimeAsync(1)
+    expect(page.state.toastText).toBe('')
+  })
+
+  test('lasts 6 s by default', async () => {
+    const { page } = setup()
+    page.showToast('x')
+    await vi.advanceTimersByTimeAsync(5_999)
+    expect(page.state.toastText).toBe('x')
+    await vi.advanceTimersByTimeAsync(1)
+    expect(page.state.toastText).toBe('')
+  })
+})
+
+describe('settings actions', () => {
+  test('saving sends all three fields and shows the notice for 1.8 s; a failed save shows none', async () => {
+    const { page, bridge } = setup()
+    page.state.settings = { nick: 'A&B', gamePath: 'p', params: '-x' }
+    await page.saveSettings()
+    expect(bridge.calls('SaveConfig')).toEqual([[{ nick: 'A&B', gamePath: 'p', params: '-x' }]])
+    expect(page.state.saved).toBe(true)
+    await vi.advanceTimersByTimeAsync(1_800)
+    expect(page.state.saved).toBe(false)
+    bridge.handlers.SaveConfig = () => {
+      throw 'disk'
+    }
+    await page.saveSettings()
+    expect(page.state.saved).toBe(false)
+  })
+
+  test.each([
+    {
+      name: 'found',
+      reply: () => 'D:\\DayZ\\DayZ_x64.exe',
+      message: 'Найдено',
+      path: 'D:\\DayZ\\DayZ_x64.exe',
+    },
+    {
+      name: 'not found',
+      reply: () => {
+        throw 'DayZ не найден'
+      },
+      message: 'Не найдено — укажите путь вручную',
+      path: 'old',
+    },
+  ])('the game search: $name', async ({ reply, message, path }) => {
+    const answer = deferred<void>()
+    const { page } = setup({ DetectGame: () => answer.promise.then(reply) })
+    page.state.settings.gamePath = 'old'
+    const searching = page.detectGamePath()
+    expect(page.state.detectMessage).toBe('Поиск…')
+    answer.resolve()
+    await searching
+    expect(page.state.detectMessage).toBe(message)
+    expect(page.state.settings.gamePath).toBe(path)
+    await vi.advanceTimersByTimeAsync(2_599)
+    expect(page.state.detectMessage).toBe(message)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(page.state.detectMessage).toBe('')
+  })
+
+  test('a failed update makes the button usable again; a successful one leaves it busy', async () => {
+    const { page, bridge } = setup({
+      PerformUpdate: () => {
+        throw 'сеть'
+      },
+    })
+    const updating = page.startUpdate()
+    expect(page.state.updating).toBe(true)
+    await updating
+    expect(page.state.updating).toBe(false)
+    bridge.handlers.PerformUpdate = () => null
+    await page.startUpdate()
+    expect(page.state.updating).toBe(true)
+  })
+})

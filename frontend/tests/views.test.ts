@@ -1,0 +1,294 @@
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import Icon from '../src/components/Icon'
+import type { ServerStatus } from '../src/records'
+import RootView from '../src/RootView.vue'
+import { installBridge, removeBridge, type Handler } from './fakeBridge'
+
+function server(port: number, fields: Partial<ServerStatus> = {}): ServerStatus {
+  return {
+    label: `S${port}`,
+    category: 'NoMods',
+    host: '10.0.0.1',
+    port,
+    query: port + 1,
+    online: true,
+    name: '',
+    map: 'chernarusplus',
+    players: 12,
+    max: 60,
+    pingMs: 30,
+    ...fields,
+  }
+}
+
+let wrapper: VueWrapper | undefined
+
+async function mountRoot(handlers: Record<string, Handler> = {}) {
+  const bridge = installBridge({ GetServers: () => [server(2302)], ...handlers })
+  wrapper = mount(RootView, { attachTo: document.body })
+  await flushPromises()
+  return { root: wrapper, bridge }
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
+})
+
+afterEach(() => {
+  wrapper?.unmount()
+  wrapper = undefined
+  removeBridge()
+  vi.useRealTimers()
+})
+
+const text = (root: VueWrapper, selector: string) => root.get(selector).text()
+
+describe('frame', () => {
+  test('the chip shows the avatar picture when there is one and opens the settings', async () => {
+    const { root } = await mountRoot({
+      GetSteamUser: () => ({ steamId: '1', nick: 'Wolf', avatar: 'data:image/png;base64,AA==' }),
+    })
+    expect(root.get('.account').attributes('title')).toBe('Профиль')
+    expect(root.get('.av img').attributes()).toMatchObject({ src: 'data:image/png;base64,AA==', alt: '' })
+    expect(text(root, '.nm')).toBe('Wolf')
+    await root.get('.account').trigger('click')
+    expect(text(root, '.hero h1')).toBe('Настройки')
+  })
+
+  test('navigation switches views, marks the active item and keeps unsaved edits', async () => {
+    const { root } = await mountRoot()
+    const nav = root.findAll('.navitem')
+    expect(nav.map((item) => item.text())).toEqual(['Играть', 'Новости', 'Настройки'])
+    expect(root.get('.navitem.active').text()).toBe('Играть')
+    await nav[2]!.trigger('click')
+    await root.get('input.params').setValue('-nosplash')
+    await nav[1]!.trigger('click')
+    expect(text(root, '.hero h1')).toBe('Новости')
+    expect(root.get('.navitem.active').text()).toBe('Новости')
+    await nav[2]!.trigger('click')
+    expect((root.get('input.params').element as HTMLInputElement).value).toBe('-nosplash')
+  })
+
+  test('the window buttons call the window methods; the community buttons open the links', async () => {
+    const { root, bridge } = await mountRoot()
+    const buttons = root.findAll('.winbtns .wbtn')
+    expect(buttons.map((b) => b.attributes('title'))).toEqual(['Свернуть', 'Развернуть', 'Закрыть'])
+    expect(buttons[2]!.classes()).toContain('close')
+    for (const button of buttons) await button.trigger('click')
+    const cbtns = root.findAll('.cbtn')
+    expect(cbtns.map((b) => b.text())).toEqual(['Discord', 'Telegram'])
+    for (const button of cbtns) await button.trigger('click')
+    const methods = bridge.call.mock.calls.map(([method]) => method)
+    expect(methods.filter((m) => m.startsWith('Win'))).toEqual(['WinMinimise', 'WinMaximise', 'WinClose'])
+    expect(bridge.calls('OpenURL').map(([link]) => link)).toEqual([
+      expect.stringMatching(/^https:\/\//),
+      expect.stringMatching(/^https:\/\//),
+    ])
+  })
+
+  test('the update bar offers the newer version and stays disabled while updating', async () => {
+    const { root } = await mountRoot({
+      GetInfo: () => ({ currentVersion: '1.4.0', latestVersion: '1.5.0', updateAvailable: true, news: null }),
+      PerformUpdate: () => new Promise(() => undefined),
+    })
+    expect(text(root, '.u-txt')).toBe('Доступно обновление лаунчера — версия 1.5.0')
+    const button = root.get('.upd-btn')
+    expect(button.text()).toBe('Обновить сейчас')
+    await button.trigger('click')
+    expect(button.text()).toBe('Обновление…')
+    expect(button.attributes('disabled')).toBeDefined()
+  })
+})
+
+describe('play view', () => {
+  test('cards: groups with counts, badge colour, offline figures, mods count', async () => {
+    const { root } = await mountRoot({
+      GetServers: () => [
+        server(1, { category: 'X', badge: 'DLC', badgeColor: '' }),
+        server(2, { category: '', online: false, map: 'enoch' }),
+        server(3, { category: 'X', badge: 'PvP', badgeColor: '#22c55e', mods: [{ id: '1', name: 'CF' }] }),
+      ],
+    })
+    expect(root.findAll('.cat-h').map((h) => [h.get('h3').text(), h.get('.count').text()])).toEqual([
+      ['X', '2 серв.'],
+      ['Другие', '1 серв.'],
+    ])
+    const cards = root.findAll('.srv')
+    expect(cards[0]!.classes()).toContain('sel')
+    expect(cards[0]!.get('.badge').attributes('style')).toContain('--bc: #a855f7')
+    expect(cards[1]!.get('.badge').attributes('style')).toContain('--bc: #22c55e')
+    expect(cards[1]!.get('.srv-sub').text()).toBe('Chernarus · в сети · 1 mods')
+    const offline = cards[2]!
+    expect(offline.get('.srv-sub').text()).toBe('Livonia · оффлайн')
+    expect(offline.get('.players').text()).toBe('—')
+    expect(offline.get('.players').classes()).toContain('off')
+    expect(offline.get('.ping').text()).toBe('—')
+    expect(offline.get('.dot').classes()).toContain('off')
+    expect(cards[0]!.get('.players').text()).toBe('12/60')
+    expect(cards[0]!.get('.ping').text()).toBe('30 ms')
+    await offline.trigger('click')
+    expect(root.get('.srv.sel').text()).toContain('S2')
+    expect(text(root, '.sel-name strong')).toBe('S2')
+  })
+
+  test('an empty list shows the notice and a disabled play button', async () => {
+    const { root } = await mountRoot({ GetServers: () => [] })
+    expect(text(root, '.empty')).toBe('Не удалось получить список серверов')
+    expect(text(root, '.sel-name strong')).toBe('—')
+    expect(root.get('button.play').attributes('disabled')).toBeDefined()
+  })
+
+  test('while mods load the action bar shows the progress, then the stop button', async () => {
+    let answer: unknown = { active: false }
+    let finish: () => void = () => undefined
+    const { root } = await mountRoot({
+      GetServers: () => [
+        server(1, {
+          mods: [
+            { id: '1', name: 'CF' },
+            { id: '2', name: 'Trader' },
+          ],
+        }),
+      ],
+      GetModProgress: () => answer,
+      LaunchGame: () => new Promise<void>((resolve) => (finish = resolve)),
+    })
+    await root.get('button.play').trigger('click')
+    expect(text(root, '.lbl')).toBe('Загрузка модов · …')
+    expect(root.get('button.play').text()).toBe('Загрузка…')
+    expect(root.get('button.play').attributes('disabled')).toBeDefined()
+    expect(root.get('.modbar > div').attributes('style')).toContain('width: 0%')
+    expect(root.find('.modcur').exists()).toBe(false)
+    answer = { active: true, done: 1, total: 2, current: 'Trader', pct: 37 }
+    await vi.advanceTimersByTimeAsync(400)
+    expect(text(root, '.lbl')).toBe('Загрузка модов · 1/2')
+    expect(root.get('.modbar > div').attributes('style')).toContain('width: 37%')
+    expect(text(root, '.modcur')).toBe('Trader · 37%')
+    finish()
+    await flushPromises()
+    expect(root.find('.modbar').exists()).toBe(false)
+    expect(root.get('button.stop').text()).toBe('Закрыть игру')
+  })
+
+  test('a failed launch floats the toast', async () => {
+    const { root } = await mountRoot({
+      LaunchGame: () => {
+        throw 'Steam не запущен'
+      },
+    })
+    await root.get('button.play').trigger('click')
+    await flushPromises()
+    expect(text(root, '.toast')).toBe('Ошибка: Steam не запущен')
+    await vi.advanceTimersByTimeAsync(8_000)
+    expect(root.find('.toast').exists()).toBe(false)
+  })
+})
+
+describe('news view', () => {
+  test('shows news as plain text, without a date line when there is no date', async () => {
+    const { root } = await mountRoot({
+      GetInfo: () => ({
+        news: [
+          { date: '2026-08-14', title: '<b>Вайп</b>', body: 'a <script>x</script> b' },
+          { date: '', title: 'Второе', body: 'Текст' },
+        ],
+      }),
+    })
+    await root.findAll('.navitem')[1]!.trigger('click')
+    const cards = root.findAll('.news')
+    expect(cards[0]!.get('.date').text()).toBe('2026-08-14')
+    expect(cards[0]!.get('.title').text()).toBe('<b>Вайп</b>')
+    expect(cards[0]!.find('b').exists()).toBe(false)
+    expect(cards[0]!.get('p').text()).toBe('a <script>x</script> b')
+    expect(cards[1]!.find('.date').exists()).toBe(false)
+  })
+
+  test('null news shows the empty notice', async () => {
+    const { root } = await mountRoot({ GetInfo: () => ({ news: null }) })
+    await root.findAll('.navitem')[1]!.trigger('click')
+    expect(text(root, '.empty')).toBe('Пока новостей нет')
+  })
+})
+
+describe('settings view', () => {
+  async function openSettings(handlers: Record<string, Handler> = {}) {
+    const mounted = await mountRoot(handlers)
+    await mounted.root.findAll('.navitem')[2]!.trigger('click')
+    return mounted
+  }
+
+  test('the nick field filters typed and pasted text and keeps at most 32 characters', async () => {
+    const { root } = await openSettings()
+    const nick = root.get('input.nick')
+    expect(nick.attributes()).toMatchObject({ maxlength: '32', placeholder: 'Survivor' })
+    expect((nick.element as HTMLInputElement).value).toBe('Survivor')
+    await nick.setValue('Иван_[x] -.!,')
+    expect((nick.element as HTMLInputElement).value).toBe('_[x] -.')
+    await root.get('.btn-save').trigger('click')
+    await flushPromises()
+    expect(text(root, '.savedok')).toBe('Сохранено')
+  })
+
+  test('saves what the form holds', async () => {
+    const { root, bridge } = await openSettings()
+    await root.get('input.nick').setValue('Wolf')
+    await root.get('input.game-path').setValue('E:\\Игры\\DayZ_x64.exe')
+    await root.get('input.params').setValue('-nosplash -skipIntro')
+    await root.get('.btn-save').trigger('click')
+    expect(bridge.calls('SaveConfig')).toEqual([
+      [{ nick: 'Wolf', gamePath: 'E:\\Игры\\DayZ_x64.exe', params: '-nosplash -skipIntro' }],
+    ])
+  })
+
+  test('the search fills the path field and shows its status', async () => {
+    const { root } = await openSettings({ DetectGame: () => 'D:\\DayZ\\DayZ_x64.exe' })
+    expect(root.get('input.game-path').attributes('placeholder')).toBe('Определится автоматически')
+    await root.get('.find').trigger('click')
+    await flushPromises()
+    expect((root.get('input.game-path').element as HTMLInputElement).value).toBe('D:\\DayZ\\DayZ_x64.exe')
+    expect(text(root, '.detect-msg')).toBe('Найдено')
+  })
+
+  test.each([
+    { info: {}, line: 'Версия лаунчера: —' },
+    { info: { currentVersion: '1.4.0' }, line: 'Версия лаунчера: 1.4.0' },
+    {
+      info: { currentVersion: '1.4.0', latestVersion: '1.5.0', updateAvailable: true },
+      line: 'Версия лаунчера: 1.4.0 · доступна 1.5.0',
+    },
+  ])('version line $line', async ({ info, line }) => {
+    const { root } = await openSettings({ GetInfo: () => info })
+    expect(root.get('.version').element.textContent?.replace(/\s+/g, ' ').trim()).toBe(line)
+  })
+})
+
+describe('Icon', () => {
+  test.each([
+    { name: 'settings', solid: false, size: undefined, width: '18' },
+    { name: 'play', solid: true, size: 15, width: '15' },
+    { name: 'discord', solid: true, size: 16, width: '16' },
+    { name: 'refresh', solid: false, size: 13, width: '13' },
+  ])('$name draws at $width px', ({ name, solid, size, width }) => {
+    const icon = mount(Icon, { props: size === undefined ? { name } : { name, size } })
+    const svg = icon.get('svg')
+    expect(svg.attributes()).toMatchObject({
+      class: 'icon',
+      width,
+      height: width,
+      viewBox: '0 0 24 24',
+      'aria-hidden': 'true',
+      fill: solid ? 'currentColor' : 'none',
+      stroke: solid ? 'none' : 'currentColor',
+      'stroke-width': '2',
+      'stroke-linecap': 'round',
+      'stroke-linejoin': 'round',
+    })
+    expect(svg.element.childElementCount).toBeGreaterThan(0)
+  })
+
+  test.each(['unknown', 'toString', '__proto__'])('%s draws an empty icon', (name) => {
+    const icon = mount(Icon, { props: { name } })
+    expect(icon.get('svg').element.childElementCount).toBe(0)
+  })
+})
