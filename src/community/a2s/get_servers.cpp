@@ -1,0 +1,65 @@
+#include "community/a2s/get_servers.hpp"
+
+#include <deque>
+#include <exception>
+#include <utility>
+
+#include "community/a2s/a2s_result.hpp"
+#include "community/a2s/query_loop.hpp"
+#include "community/a2s/server_query.hpp"
+
+namespace velmora {
+namespace {
+
+void fill(ServerStatus& status, A2SResult result) {
+    if (!result.Error.empty()) {
+        status.Online = false;
+        status.Error = std::move(result.Error);
+        return;
+    }
+    status.Online = true;
+    status.Name = std::move(result.Name);
+    status.Map = std::move(result.Map);
+    status.Players = result.Players;
+    status.Max = result.Max;
+    status.PingMs = result.PingMs;
+}
+
+}  // namespace
+
+std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
+                                     const GetServersLimits& limits) {
+    if (!manifestServers || manifestServers->empty()) {
+        return {};
+    }
+    std::vector<ServerStatus> results = *manifestServers;
+    // A query that never ends its own way shows its server offline rather than as the
+    // manifest described it.
+    for (ServerStatus& status : results) {
+        status.Online = false;
+    }
+
+    QueryLoop loop;
+    std::deque<ServerQuery> queries;
+    for (std::size_t slot = 0; slot < results.size(); ++slot) {
+        const ServerStatus& entry = (*manifestServers)[slot];
+        queries.emplace_back(
+            loop, entry.Host, entry.Query, limits.attempts, limits.attemptTimeout,
+            [&results, slot](A2SResult result) { fill(results[slot], std::move(result)); });
+    }
+    for (ServerQuery& query : queries) {
+        query.start();
+    }
+    // A handler that throws ends only its own query; the loop carries on with the others.
+    for (;;) {
+        try {
+            loop.io.run();
+            break;
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    return results;
+}
+
+}  // namespace velmora

@@ -1,0 +1,117 @@
+#include "community/a2s/get_servers.hpp"
+
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <asio/error.hpp>
+#include <gtest/gtest.h>
+
+#include "fake_a2s_server.hpp"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeA2SScript;
+using testing::FakeA2SServer;
+
+ServerStatus entry(std::string label, std::uint16_t query) {
+    ServerStatus status;
+    status.Label = std::move(label);
+    status.Category = "NoMods";
+    status.Host = "127.0.0.1";
+    status.Port = 2302;
+    status.Query = query;
+    return status;
+}
+
+TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
+    FakeA2SScript silent;
+    silent.silent = true;
+    FakeA2SScript second;
+    second.info.name = "Second";
+    second.info.players = 3;
+    FakeA2SServer server("127.0.0.1", {FakeA2SScript{}, silent, second});
+
+    List<ServerStatus> manifest =
+        std::vector<ServerStatus>{entry("A", server.ports()[0]), entry("B", server.ports()[1]),
+                                  entry("C", server.ports()[2])};
+    (*manifest)[0].Error = "note from the manifest";
+    (*manifest)[0].Badge = "Требует DLC";
+    (*manifest)[0].BadgeColor = "#a855f7";
+    (*manifest)[0].Mods = std::vector<ModInfo>{{"1559212036", "CF"}};
+    (*manifest)[1].Name = "Named by the manifest";
+    (*manifest)[1].Players = 7;
+    (*manifest)[1].Online = true;
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<ServerStatus> servers = getServers(manifest, {3, 200ms});
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    ASSERT_EQ(servers.size(), 3u);
+    EXPECT_GE(took, 600ms);
+    EXPECT_LT(took, 2s);
+
+    const ServerStatus& a = servers[0];
+    EXPECT_EQ(a.Label, "A");
+    EXPECT_TRUE(a.Online);
+    EXPECT_EQ(a.Name, "Velmora Test");
+    EXPECT_EQ(a.Map, "chernarusplus");
+    EXPECT_EQ(a.Players, 12);
+    EXPECT_EQ(a.Max, 60);
+    EXPECT_EQ(a.Error, "note from the manifest");
+    EXPECT_EQ(a.Badge, "Требует DLC");
+    EXPECT_EQ(a.BadgeColor, "#a855f7");
+    ASSERT_TRUE(a.Mods.has_value());
+    EXPECT_EQ((*a.Mods)[0].ID, "1559212036");
+    EXPECT_EQ(a.Port, 2302);
+
+    const ServerStatus& b = servers[1];
+    EXPECT_EQ(b.Label, "B");
+    EXPECT_FALSE(b.Online);
+    EXPECT_EQ(b.Error, std::error_code(asio::error::timed_out).message());
+    EXPECT_EQ(b.Name, "Named by the manifest");
+    EXPECT_EQ(b.Players, 7);
+    EXPECT_EQ(server.requestCount(1), 3u);
+
+    EXPECT_EQ(servers[2].Label, "C");
+    EXPECT_TRUE(servers[2].Online);
+    EXPECT_EQ(servers[2].Name, "Second");
+    EXPECT_EQ(servers[2].Players, 3);
+}
+
+TEST(GetServers, EveryServerLandsInItsOwnSlot) {
+    constexpr std::size_t count = 200;
+    std::vector<FakeA2SScript> scripts(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        scripts[i].info.name = "Server " + std::to_string(i);
+        scripts[i].info.players = static_cast<std::uint8_t>(i % 100);
+        // Later servers answer sooner, so replies come back out of order.
+        scripts[i].infoDelay = std::chrono::milliseconds((count - i) % 20);
+    }
+    FakeA2SServer server("127.0.0.1", std::move(scripts));
+    std::vector<ServerStatus> manifest;
+    for (std::size_t i = 0; i < count; ++i) {
+        manifest.push_back(entry(std::to_string(i), server.ports()[i]));
+    }
+
+    const std::vector<ServerStatus> servers = getServers(manifest, {3, 2s});
+
+    ASSERT_EQ(servers.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_TRUE(servers[i].Online) << i << ": " << servers[i].Error;
+        EXPECT_EQ(servers[i].Label, std::to_string(i));
+        EXPECT_EQ(servers[i].Name, "Server " + std::to_string(i));
+        EXPECT_EQ(servers[i].Players, static_cast<std::int64_t>(i % 100));
+    }
+}
+
+TEST(GetServers, NoServersNoQueries) {
+    EXPECT_TRUE(getServers(std::nullopt).empty());
+    EXPECT_TRUE(getServers(std::vector<ServerStatus>{}).empty());
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,199 @@
+#include "community/a2s/query.hpp"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <asio/error.hpp>
+#include <gtest/gtest.h>
+
+#include "community/a2s/a2s_reply.hpp"
+#include "fake_a2s_server.hpp"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using testing::FakeA2SScript;
+using testing::FakeA2SServer;
+
+const std::string infoHeader = "\xFF\xFF\xFF\xFF\x49\x11"s;
+
+struct QueryCase {
+    const char* what = "";
+    FakeA2SScript script;
+    int attempts = 1;
+    std::string error = {};  // empty when the server reads as online
+    std::string name = "Velmora Test";
+    std::int64_t players = 12;
+    std::int64_t max = 60;
+    std::size_t requests = 2;  // datagrams the server saw
+};
+
+FakeA2SScript with(void (*change)(FakeA2SScript&)) {
+    FakeA2SScript script;
+    change(script);
+    return script;
+}
+
+class QueryA2S : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(QueryA2S, AgainstScriptedServer) {
+    const QueryCase& c = GetParam();
+    FakeA2SServer server("127.0.0.1", {c.script});
+    const A2SResult result = queryA2SRetry("127.0.0.1", server.ports()[0], c.attempts, 300ms);
+
+    EXPECT_EQ(result.Error, c.error);
+    if (c.error.empty()) {
+        EXPECT_EQ(result.Name, c.name);
+        EXPECT_EQ(result.Players, c.players);
+        EXPECT_EQ(result.Max, c.max);
+        EXPECT_GE(result.PingMs, 0);
+    }
+    EXPECT_EQ(server.requestCount(0), c.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QueryA2S,
+    ::testing::Values(
+        QueryCase{.what = "challenge answered", .script = FakeA2SScript{}},
+        QueryCase{.what = "no challenge",
+                  .script = with([](FakeA2SScript& s) { s.challenge = false; }),
+                  .requests = 1},
+        QueryCase{.what = "nine byte challenge", .script = with([](FakeA2SScript& s) {
+                                                     s.challengeReply =
+                                                         "\xFF\xFF\xFF\xFF\x41"s +
+                                                         FakeA2SServer::challengeFor(0);
+                                                 })},
+        QueryCase{.what = "eight byte challenge",
+                  .script = with([](FakeA2SScript& s) {
+                      s.challengeReply = "\xFF\xFF\xFF\xFF\x41\x5A\0\xFF"s;
+                  }),
+                  .error = std::string(unexpectedReplyText),
+                  .requests = 1},
+        QueryCase{.what = "second challenge",
+                  .script = with([](FakeA2SScript& s) { s.secondChallenge = true; }),
+                  .error = std::string(unexpectedReplyText)},
+        QueryCase{.what = "six byte info reply",
+                  .script = with([](FakeA2SScript& s) {
+                      s.challenge = false;
+                      s.infoReply = infoHeader;
+                  }),
+                  .error = std::string(shortReplyText),
+                  .requests = 1},
+        QueryCase{.what = "name without terminator",
+                  .script = with([](FakeA2SScript& s) { s.infoReply = infoHeader + "Velmora"; }),
+                  .error = std::string(shortReplyText)},
+        QueryCase{.what = "ends right after max players",
+                  .script = with([](FakeA2SScript& s) {
+                      s.infoReply = infoHeader + "N\0M\0f\0g\0\0\0\x05\x06"s;
+                  }),
+                  .name = "N",
+                  .players = 5,
+                  .max = 6},
+        QueryCase{.what = "header not FF",
+                  .script = with([](FakeA2SScript& s) {
+                      s.infoReply = "\x01\x02\x03\x04\x49\x11N\0M\0f\0g\0\0\0\x07\x08"s;
+                  }),
+                  .name = "N",
+                  .players = 7,
+                  .max = 8},
+        QueryCase{.what = "players 200 of 255",
+                  .script = with([](FakeA2SScript& s) {
+                      s.info.players = 200;
+                      s.info.maxPlayers = 255;
+                  }),
+                  .players = 200,
+                  .max = 255},
+        QueryCase{.what = "fails twice then answers",
+                  .script = with([](FakeA2SScript& s) { s.ignoreFirst = 2; }),
+                  .attempts = 3,
+                  .requests = 4}),
+    [](const ::testing::TestParamInfo<QueryCase>& param) {
+        std::string name = param.param.what;
+        for (char& c : name) {
+            if (c == ' ') {
+                c = '_';
+            }
+        }
+        return name;
+    });
+
+TEST(QueryA2SExchange, SendsTheRequestThenTheChallengeVerbatim) {
+    FakeA2SServer server("127.0.0.1", {FakeA2SScript{}});
+    ASSERT_EQ(queryA2S("127.0.0.1", server.ports()[0], 1s).Error, "");
+    const std::vector<std::string> requests = server.requests(0);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], a2sInfoRequest());
+    EXPECT_EQ(requests[1], a2sInfoRequest(FakeA2SServer::challengeFor(0)));
+}
+
+TEST(QueryA2SExchange, PingCountsFromTheLastSend) {
+    FakeA2SScript slowChallenge;
+    slowChallenge.challengeDelay = 400ms;
+    slowChallenge.infoDelay = 50ms;
+    FakeA2SScript lateAnswer;
+    lateAnswer.ignoreFirst = 2;
+    lateAnswer.infoDelay = 50ms;
+    FakeA2SServer server("127.0.0.1", {slowChallenge, lateAnswer});
+
+    const A2SResult challenged = queryA2S("127.0.0.1", server.ports()[0], 1s);
+    ASSERT_EQ(challenged.Error, "");
+    EXPECT_GE(challenged.PingMs, 50);
+    EXPECT_LT(challenged.PingMs, 400);
+
+    const A2SResult third = queryA2SRetry("127.0.0.1", server.ports()[1], 3, 300ms);
+    ASSERT_EQ(third.Error, "");
+    EXPECT_GE(third.PingMs, 50);
+    EXPECT_LT(third.PingMs, 300);
+}
+
+TEST(QueryA2SExchange, SilentServerCostsEveryDeadline) {
+    FakeA2SScript silent;
+    silent.silent = true;
+    FakeA2SServer server("127.0.0.1", {silent});
+
+    const auto start = std::chrono::steady_clock::now();
+    const A2SResult result = queryA2SRetry("127.0.0.1", server.ports()[0], 3, 200ms);
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(result.Error, std::error_code(asio::error::timed_out).message());
+    EXPECT_EQ(server.requestCount(0), 3u);
+    EXPECT_GE(took, 600ms);
+    EXPECT_LT(took, 2s);
+}
+
+TEST(QueryA2SExchange, PlatformFailuresKeepThePlatformText) {
+    // A port nobody listens on any more, and ports that do not exist.
+    std::uint16_t closedPort = 0;
+    {
+        FakeA2SServer gone("127.0.0.1", {FakeA2SScript{}});
+        closedPort = gone.ports()[0];
+    }
+    for (std::int64_t port : {std::int64_t{closedPort}, std::int64_t{70000}, std::int64_t{-1}}) {
+        const A2SResult result = queryA2SRetry("127.0.0.1", port, 2, 200ms);
+        EXPECT_FALSE(result.Error.empty()) << port;
+        EXPECT_NE(result.Error, unexpectedReplyText) << port;
+    }
+}
+
+TEST(QueryA2SExchange, HostsByNameAndIPv6Address) {
+    FakeA2SServer v4("127.0.0.1", {FakeA2SScript{}});
+    EXPECT_EQ(queryA2S("localhost", v4.ports()[0], 1s).Error, "");
+
+    std::unique_ptr<FakeA2SServer> v6;
+    try {
+        v6 = std::make_unique<FakeA2SServer>("::1", std::vector<FakeA2SScript>{FakeA2SScript{}});
+    } catch (const std::exception& failure) {
+        GTEST_SKIP() << "no IPv6 loopback here: " << failure.what();
+    }
+    const A2SResult result = queryA2S("::1", v6->ports()[0], 1s);
+    EXPECT_EQ(result.Error, "");
+    EXPECT_EQ(result.Name, "Velmora Test");
+}
+
+}  // namespace
+}  // namespace velmora
