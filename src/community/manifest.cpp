@@ -1,0 +1,148 @@
+#include "community/manifest.hpp"
+
+#include "community/http_client.hpp"
+#include "community/versions.hpp"
+#include "core/json_document.hpp"
+#include "core/json_reader.hpp"
+#include "core/utf8.hpp"
+
+namespace velmora {
+namespace {
+
+bool isWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// True when something other than white space (Unicode's, not only ASCII's) is left.
+bool hasNonSpace(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = utf8SequenceLength(text, at);
+        if (length == 0) {
+            return true;
+        }
+        auto byte = [&](std::size_t i) {
+            return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
+        };
+        char32_t c = length == 1 ? byte(0) : byte(0) & (0x7Fu >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            c = (c << 6) | (byte(i) & 0x3Fu);
+        }
+        if (!isWhiteSpace(c)) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+std::optional<std::string> downloadSha256(const JsonDocument& document) {
+    std::optional<std::string> found;
+    if (document.node(JsonDocument::root).kind != JsonDocument::Kind::object) {
+        return found;
+    }
+    // Keys match as every manifest key does: apart from case, the last one winning.
+    for (std::size_t child = JsonDocument::firstChild(JsonDocument::root);
+         child < document.end(JsonDocument::root); child = document.nextSibling(child)) {
+        const JsonDocument::Node& node = document.node(child);
+        if (!keyMatchesIgnoringCase(node.key, "sha256")) {
+            continue;
+        }
+        if (node.kind == JsonDocument::Kind::null) {
+            found.reset();
+        } else {
+            found = node.kind == JsonDocument::Kind::string ? node.text : std::string();
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+Manifest fallbackManifest(const CommunitySettings& settings) {
+    auto server = [&](std::string label, std::int64_t port, std::int64_t query) {
+        ServerStatus row;
+        row.Label = std::move(label);
+        row.Category = "NoMods";
+        row.Host = settings.fallbackServerHost;
+        row.Port = port;
+        row.Query = query;
+        return row;
+    };
+    Manifest manifest;
+    manifest.Version = settings.launcherVersion;
+    manifest.Servers = std::vector<ServerStatus>{
+        server("Velmora Lite #1", 2302, 27016),
+        server("Velmora Lite #2", 2402, 27017),
+        server("Velmora Lite #3", 2502, 27018),
+    };
+    ServerStatus& third = manifest.Servers->back();
+    third.Badge = "Требует DLC";
+    third.BadgeColor = "#a855f7";
+    return manifest;
+}
+
+ManifestSnapshot fetchManifest(const CommunitySettings& settings, const ManifestLimits& limits) {
+    ManifestSnapshot result(fallbackManifest(settings));
+    HttpRequest request;
+    request.url = settings.siteBaseURL + "/launcher.json";
+    request.timeLimit = limits.timeLimit;
+    request.caFile = settings.caFile;
+    Result<TextReply> reply = fetchText(request, limits.bodyLimit);
+    if (!reply || reply->status.code != 200) {
+        return result;
+    }
+    Result<JsonDocument> document = JsonDocument::parse(reply->body);
+    if (!document) {
+        return result;
+    }
+    Manifest decoded;
+    if (!readJson(*document, JsonDocument::root, decoded)) {
+        return result;
+    }
+    Manifest& merged = result.manifest;
+    if (decoded.Servers && !decoded.Servers->empty()) {
+        merged.Servers = std::move(decoded.Servers);
+    }
+    if (hasNonSpace(decoded.Version)) {
+        merged.Version = std::move(decoded.Version);
+    }
+    if (hasNonSpace(decoded.DownloadURL)) {
+        merged.DownloadURL = std::move(decoded.DownloadURL);
+    }
+    merged.News = std::move(decoded.News);
+    result.downloadSha256 = downloadSha256(*document);
+    return result;
+}
+
+ManifestCache::ManifestCache(CommunitySettings settings, ManifestCacheOptions options)
+    : settings_(std::move(settings)), options_(std::move(options)) {}
+
+Manifest ManifestCache::manifest() {
+    return snapshot().manifest;
+}
+
+ManifestSnapshot ManifestCache::snapshot() {
+    std::lock_guard lock(mu);
+    if (cacheValid && options_.now() - cachedAt < options_.lifetime) {
+        return cached;
+    }
+    cached = fetchManifest(settings_, options_.limits);
+    cachedAt = options_.now();
+    cacheValid = true;
+    return cached;
+}
+
+LauncherInfo launcherInfo(const Manifest& manifest, std::string_view currentVersion) {
+    LauncherInfo info;
+    info.CurrentVersion = std::string(currentVersion);
+    info.LatestVersion = manifest.Version;
+    info.UpdateAvailable =
+        !manifest.DownloadURL.empty() && versionNewer(manifest.Version, currentVersion);
+    info.DownloadURL = manifest.DownloadURL;
+    info.News = manifest.News;
+    return info;
+}
+
+}  // namespace velmora

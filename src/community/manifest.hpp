@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "community/community_settings.hpp"
+#include "core/records.hpp"
+
+namespace velmora {
+
+// A manifest together with what the launcher keeps beside it: the SHA-256 that the document's
+// optional "sha256" key gives for the download. Present but not a string, it is kept as an
+// empty text, which no download matches.
+struct ManifestSnapshot {
+    ManifestSnapshot() = default;
+    // A bare manifest promises no checksum.
+    ManifestSnapshot(Manifest manifestRecord) : manifest(std::move(manifestRecord)) {}
+
+    Manifest manifest;
+    std::optional<std::string> downloadSha256;
+};
+
+struct ManifestLimits {
+    std::chrono::milliseconds timeLimit{6'000};
+    std::size_t bodyLimit = 1'048'576;
+};
+
+// The manifest built into the launcher, used whenever the community's cannot be had.
+Manifest fallbackManifest(const CommunitySettings& settings);
+
+// The community's manifest merged over the built-in one; never fails, never reports.
+ManifestSnapshot fetchManifest(const CommunitySettings& settings,
+                               const ManifestLimits& limits = {});
+
+struct ManifestCacheOptions {
+    ManifestLimits limits;
+    std::chrono::milliseconds lifetime{30'000};
+    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+};
+
+// Holds the merged manifest for `lifetime`, failed fetches included. `mu` is held through a
+// whole fetch, so callers that arrive meanwhile wait for its result and at most one manifest
+// request is ever under way.
+class ManifestCache {
+  public:
+    explicit ManifestCache(CommunitySettings settings, ManifestCacheOptions options = {});
+
+    Manifest manifest();
+    ManifestSnapshot snapshot();
+
+  private:
+    CommunitySettings settings_;
+    ManifestCacheOptions options_;
+    std::mutex mu;
+    ManifestSnapshot cached;
+    std::chrono::steady_clock::time_point cachedAt;
+    bool cacheValid = false;
+};
+
+// GetInfo's record: the launcher's version against the manifest's, and the news.
+LauncherInfo launcherInfo(const Manifest& manifest, std::string_view currentVersion);
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#include "community/report.hpp"
+
+#include <thread>
+
+#include "community/http_client.hpp"
+
+namespace velmora {
+namespace {
+
+class BodyIgnored final : public ReplyReader {
+  public:
+    bool wantBody(const ReplyStatus&) override { return false; }
+    Result<Next> take(std::string_view) override { return Next::enough; }
+};
+
+}  // namespace
+
+std::string reportBody(std::string_view token, std::string_view steamId64) {
+    std::string body = R"({"token":")";
+    body += token;
+    body += R"(","steamid":")";
+    body += steamId64;
+    body += R"("})";
+    return body;
+}
+
+void sendLaunchReport(const CommunitySettings& settings, const std::string& steamId64,
+                      std::chrono::milliseconds timeLimit) {
+    if (steamId64.empty()) {
+        return;
+    }
+    HttpRequest request;
+    request.method = "POST";
+    request.url = settings.siteBaseURL + "/api/launcher/report";
+    request.contentType = "application/json";
+    request.body = reportBody(settings.reportToken, steamId64);
+    request.timeLimit = timeLimit;
+    request.caFile = settings.caFile;
+    BodyIgnored reader;
+    // A report that fails is lost on purpose.
+    (void)sendRequest(request, reader);
+}
+
+void reportLaunch(const CommunitySettings& settings, std::function<std::string()> steamId64) {
+    std::thread([settings, steamId64 = std::move(steamId64)] {
+        sendLaunchReport(settings, steamId64());
+    }).detach();
+}
+
+}  // namespace velmora

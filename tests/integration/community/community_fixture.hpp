@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "community/community_settings.hpp"
+#include "community/http_client.hpp"
+#include "test_community.hpp"
+
+namespace velmora {
+
+// Every test starts against a fresh script on the one loopback community of this process.
+class CommunityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::string whyNot;
+        static std::unique_ptr<testing::TestCommunity> shared =
+            testing::TestCommunity::open(whyNot);
+        if (!shared) {
+            GTEST_SKIP() << whyNot;
+        }
+        community = shared.get();
+        community->clear();
+    }
+
+    CommunitySettings settings() const {
+        return {"1.4.0", community->baseUrl(), "127.0.0.1", "Tok3nTok3nTok3nTok3nTok3nTok3n12",
+                community->caFile()};
+    }
+
+    HttpRequest get(const std::string& path) const {
+        HttpRequest request;
+        request.url = community->baseUrl() + path;
+        request.caFile = community->caFile();
+        request.timeLimit = std::chrono::seconds(10);
+        return request;
+    }
+
+    testing::TestCommunity* community = nullptr;
+};
+
+}  // namespace velmora

@@ -1,0 +1,98 @@
+#include "community/http_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include "community_fixture.hpp"
+
+namespace velmora {
+namespace {
+
+using testing::Reply;
+
+class HttpClientTest : public CommunityTest {};
+
+TEST_F(HttpClientTest, HandsOverTheFinalStatusAndBody) {
+    struct Case {
+        int status;
+        std::string reason;
+        std::string body;
+    };
+    for (const Case& c :
+         {Case{200, "OK", "hello"}, Case{204, "No Content", ""}, Case{404, "Not Found", "gone"},
+          Case{500, "Internal Server Error", "x"}}) {
+        community->setReply("/s", Reply{.status = c.status, .reason = c.reason, .body = c.body});
+        Result<TextReply> reply = fetchText(get("/s"), 1024);
+        ASSERT_TRUE(reply.ok()) << c.status << ": " << reply.error();
+        EXPECT_EQ(reply->status.code, c.status);
+        EXPECT_EQ(reply->status.text(), std::to_string(c.status) + " " + c.reason);
+        EXPECT_EQ(reply->body, c.body);
+    }
+}
+
+TEST_F(HttpClientTest, FollowsTenRedirectsAndRefusesAnEleventh) {
+    Result<TextReply> ten = fetchText(get("/redirect/10"), 1024);
+    ASSERT_TRUE(ten.ok()) << ten.error();
+    EXPECT_EQ(ten->status.code, 200);
+    EXPECT_EQ(ten->body, "arrived");
+
+    community->clear();
+    EXPECT_FALSE(fetchText(get("/redirect/11"), 1024).ok());
+    EXPECT_EQ(community->requestCount("/redirect/0"), 0u);
+}
+
+TEST_F(HttpClientTest, RefusesPlainHttpBeforeSendingAnything) {
+    std::string plain = "http" + community->baseUrl().substr(5) + "/redirect/0";
+    community->setReply("/to-http",
+                        Reply{.status = 302, .reason = "Found", .headers = {{"Location", plain}}});
+
+    HttpRequest direct = get("/redirect/0");
+    direct.url = plain;
+    EXPECT_FALSE(fetchText(direct, 1024).ok());
+    EXPECT_FALSE(fetchText(get("/to-http"), 1024).ok());
+    EXPECT_EQ(community->requestCount("/redirect/0"), 0u);
+    EXPECT_EQ(community->requests().size(), 1u);
+}
+
+TEST_F(HttpClientTest, ReadsNoMoreThanTheCap) {
+    community->setReply("/big", Reply{.body = std::string(100'000, 'x')});
+    Result<TextReply> reply = fetchText(get("/big"), 10);
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(reply->body, std::string(10, 'x'));
+}
+
+TEST_F(HttpClientTest, FailsWhenTheReplyBreaksOff) {
+    community->setReply("/stall", Reply{.body = "partial", .fault = Reply::Fault::stall});
+    community->setReply("/reset", Reply{.fault = Reply::Fault::reset});
+    HttpRequest stalled = get("/stall");
+    stalled.timeLimit = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(fetchText(stalled, 1024).ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(fetchText(get("/reset"), 1024).ok());
+    // Closed before the promised length: a short body must not pass for a whole one.
+    community->setReply("/cut", Reply{.body = "partial", .fault = Reply::Fault::cut});
+    EXPECT_FALSE(fetchText(get("/cut"), 1024).ok());
+}
+
+TEST_F(HttpClientTest, OneTimeLimitCoversEveryRedirect) {
+    // Each hop alone is well within the limit; together they are not.
+    for (int hop = 1; hop <= 3; ++hop) {
+        community->setReply("/slow/" + std::to_string(hop),
+                            Reply{.status = 302,
+                                  .reason = "Found",
+                                  .headers = {{"Location", "/slow/" + std::to_string(hop + 1)}},
+                                  .delay = std::chrono::milliseconds(150)});
+    }
+    HttpRequest request = get("/slow/1");
+    request.timeLimit = std::chrono::milliseconds(350);
+    EXPECT_FALSE(fetchText(request, 1024).ok());
+}
+
+TEST_F(HttpClientTest, RefusesACertificateOfAnUntrustedAuthority) {
+    HttpRequest request = get("/redirect/0");
+    request.url = community->untrustedBaseUrl() + "/redirect/0";
+    EXPECT_FALSE(fetchText(request, 1024).ok());
+}
+
+}  // namespace
+}  // namespace velmora
