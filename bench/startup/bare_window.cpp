@@ -1,0 +1,68 @@
+// The yardstick for the launcher's start-up: a plain WebKitGTK window of the same size showing
+// the same embedded page, with nothing of the launcher's shell. Usage: bare-window [never]
+// ("never" turns compositing off, as the launcher does).
+#include <cstring>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/embedded_page.hpp"
+
+namespace {
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+    std::string path = webkit_uri_scheme_request_get_path(request);
+    if (path == "/" || path.empty()) {
+        path = "/index.html";
+    }
+    for (const velmora::shell::PageFile& file : velmora::shell::embeddedPageFiles()) {
+        if ("/" + std::string(file.path) == path) {
+            GInputStream* stream = g_memory_input_stream_new_from_data(
+                file.bytes.data(), static_cast<gssize>(file.bytes.size()), nullptr);
+            WebKitURISchemeResponse* response =
+                webkit_uri_scheme_response_new(stream, static_cast<gint64>(file.bytes.size()));
+            std::string type(file.mimeType);
+            webkit_uri_scheme_response_set_content_type(response, type.c_str());
+            webkit_uri_scheme_request_finish_with_response(request, response);
+            g_object_unref(response);
+            g_object_unref(stream);
+            return;
+        }
+    }
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void showWhenLoaded(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
+    if (event == WEBKIT_LOAD_FINISHED) {
+        gtk_widget_show_all(GTK_WIDGET(window));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, "velmora", serve, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(
+        webkit_web_context_get_security_manager(context), "velmora");
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1120, 760);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    if (argc > 1 && std::strcmp(argv[1], "never") == 0) {
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(showWhenLoaded), window);
+    webkit_web_view_load_uri(view, "velmora://app/index.html");
+    gtk_main();
+    return 0;
+}

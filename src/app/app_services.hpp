@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/records.hpp"
+#include "core/result.hpp"
+
+namespace velmora {
+
+// The community, game and Discord functions behind App's bound methods. Each is injected, so
+// tests and tools use fakes; one left empty belongs to a part of the launcher that is not in
+// this build, and its bound method fails with a message saying so.
+struct AppServices {
+    std::function<std::vector<ServerStatus>()> getServers;
+    std::function<LauncherInfo()> getInfo;
+    std::function<Status(const std::function<void()>& requestQuit)> performUpdate;
+    std::function<void()> cleanupUpdate;
+    std::function<Status(const std::string& host, std::int64_t port, const std::string& nick,
+                         const List<ModInfo>& mods)>
+        launchGame;
+    std::function<Result<std::string>()> detectGame;
+    std::function<bool()> isGameRunning;
+    std::function<Status()> stopGame;
+    std::function<SteamUser()> getSteamUser;
+    std::function<ModProgress()> getModProgress;
+    std::function<void(const DiscordPresence&)> setDiscordActivity;
+    std::function<void()> clearDiscordActivity;
+    std::function<void()> closeDiscord;
+};
+
+}  // namespace velmora

@@ -1,0 +1,110 @@
+#include "app/bound_methods.hpp"
+
+#include <array>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "core/json_reader.hpp"
+#include "core/json_writer.hpp"
+
+namespace velmora {
+namespace {
+
+template <class Method>
+struct MethodTraits;
+
+template <class R, class... Parameters>
+struct MethodTraits<R (App::*)(Parameters...)> {
+    using Arguments = std::tuple<std::decay_t<Parameters>...>;
+    static constexpr std::size_t arity = sizeof...(Parameters);
+};
+
+Result<std::string> completion(const Status& status) {
+    if (!status) {
+        return status.failure();
+    }
+    return std::string("null");
+}
+
+template <class T>
+Result<std::string> completion(const Result<T>& result) {
+    if (!result) {
+        return result.failure();
+    }
+    return toJson(*result);
+}
+
+// Reads each element of the arguments array into the parameter in its place; the first that
+// cannot be read stops the call before the method runs.
+template <class Arguments, std::size_t... I>
+Status readArguments(const JsonDocument& document, std::size_t argumentsNode, Arguments& values,
+                     std::index_sequence<I...>) {
+    Status status;
+    std::size_t node = JsonDocument::firstChild(argumentsNode);
+    [[maybe_unused]] auto readOne = [&](std::size_t position, auto& value) {
+        if (status) {
+            if (Status read = readJson(document, node, value); !read) {
+                status = Failure{"аргумент " + std::to_string(position + 1) + ": " + read.error()};
+            }
+            node = document.nextSibling(node);
+        }
+    };
+    (readOne(I, std::get<I>(values)), ...);
+    return status;
+}
+
+template <auto method>
+Result<std::string> invoke(App& app, const JsonDocument& document, std::size_t argumentsNode) {
+    using Traits = MethodTraits<decltype(method)>;
+    typename Traits::Arguments values;
+    if (Status read = readArguments(document, argumentsNode, values,
+                                    std::make_index_sequence<Traits::arity>{});
+        !read) {
+        return read.failure();
+    }
+    return completion(std::apply(
+        [&](auto&... arguments) { return (app.*method)(std::move(arguments)...); }, values));
+}
+
+template <auto method>
+constexpr BoundMethod bind(std::string_view name) {
+    return {name, MethodTraits<decltype(method)>::arity, &invoke<method>};
+}
+
+constexpr std::array methods{
+    bind<&App::GetServers>("GetServers"),
+    bind<&App::GetInfo>("GetInfo"),
+    bind<&App::PerformUpdate>("PerformUpdate"),
+    bind<&App::LaunchGame>("LaunchGame"),
+    bind<&App::DetectGame>("DetectGame"),
+    bind<&App::IsGameRunning>("IsGameRunning"),
+    bind<&App::StopGame>("StopGame"),
+    bind<&App::GetSteamUser>("GetSteamUser"),
+    bind<&App::GetModProgress>("GetModProgress"),
+    bind<&App::SetDiscordActivity>("SetDiscordActivity"),
+    bind<&App::ClearDiscordActivity>("ClearDiscordActivity"),
+    bind<&App::WinMinimise>("WinMinimise"),
+    bind<&App::WinClose>("WinClose"),
+    bind<&App::WinMaximise>("WinMaximise"),
+    bind<&App::OpenURL>("OpenURL"),
+    bind<&App::GetConfig>("GetConfig"),
+    bind<&App::SaveConfig>("SaveConfig"),
+};
+
+}  // namespace
+
+std::span<const BoundMethod> boundMethods() {
+    return methods;
+}
+
+const BoundMethod* findBoundMethod(std::string_view name) {
+    for (const BoundMethod& method : methods) {
+        if (method.name == name) {
+            return &method;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace velmora

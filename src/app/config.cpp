@@ -1,0 +1,83 @@
+#include "app/config.hpp"
+
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <tuple>
+
+#include "core/json_reader.hpp"
+#include "core/json_writer.hpp"
+#include "platform/settings_folder.hpp"
+#include "platform/write_file_atomically.hpp"
+
+namespace velmora {
+namespace {
+
+constexpr const char* defaultNick = "Survivor";
+
+// Loads and saves take this for their whole read or write, so saves never overlap and a load
+// never meets a save half done.
+std::mutex fileLock;
+
+Config defaults() {
+    return Config{defaultNick, "", ""};
+}
+
+// Every key on a line of its own, two spaces in, and no line end after the closing brace.
+std::string fileText(const Config& settings) {
+    std::string text = "{";
+    bool first = true;
+    std::apply(
+        [&](const auto&... fields) {
+            ((text += (first ? "\n  " : ",\n  "), text += toJson(std::string(fields.key)),
+              text += ": ", text += toJson(settings.*fields.member), first = false),
+             ...);
+        },
+        JsonFields<Config>::fields);
+    return text + "\n}";
+}
+
+}  // namespace
+
+std::filesystem::path configPath() {
+    std::filesystem::path folder = platform::settingsFolder() / "VelmoraLauncher";
+    std::error_code ignored;
+    if (std::filesystem::create_directories(folder, ignored)) {
+        std::filesystem::permissions(
+            folder,
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec,
+            ignored);
+    }
+    return folder / "config.json";
+}
+
+Config loadConfig() {
+    Config settings = defaults();
+    {
+        std::lock_guard lock(fileLock);
+        std::ifstream file(configPath(), std::ios::binary);
+        std::string text;
+        char chunk[4096];
+        while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+            text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        }
+        // A file that cannot be read yields no text, which is not JSON and changes nothing; a
+        // type error keeps that field's default and lets the others through.
+        std::ignore = readJson(text, settings);
+    }
+    if (settings.Nick.empty()) {
+        settings.Nick = defaultNick;
+    }
+    return settings;
+}
+
+void saveConfig(const Config& settings) {
+    std::string text = fileText(settings);
+    std::lock_guard lock(fileLock);
+    std::ignore = platform::writeFileAtomically(configPath(), text);
+}
+
+}  // namespace velmora

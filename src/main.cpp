@@ -1,0 +1,20 @@
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/app.hpp"
+#include "app/community_services.hpp"
+#include "app/window_settings.hpp"
+#include "shell/embedded_page.hpp"
+
+int main() {
+    using namespace velmora;
+    App app(communityServices(compiledCommunitySettings()));
+    Status ran = shell::run(launcherWindowSettings(app, shell::embeddedPageFiles()));
+    if (!ran) {
+        std::cerr << "Error: " << ran.error() << std::endl;
+    }
+    // Calls may still run on their own threads; they end with the process, unjoined.
+    std::fflush(nullptr);
+    std::quick_exit(EXIT_SUCCESS);
+}

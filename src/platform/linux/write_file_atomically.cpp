@@ -1,0 +1,65 @@
+#include "platform/write_file_atomically.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace velmora::platform {
+namespace {
+
+std::string errorText(int error) {
+    return std::generic_category().message(error);
+}
+
+// Unique per process and per call, so concurrent writers (threads or several launchers) never
+// share a temporary file.
+std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = path;
+    temporary += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return temporary;
+}
+
+Status writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Failure{errorText(errno)};
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (fsync(descriptor) != 0) {
+        return Failure{errorText(errno)};
+    }
+    return {};
+}
+
+}  // namespace
+
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path temporary = temporaryBeside(path);
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        return Failure{errorText(errno)};
+    }
+    Status written = writeAll(descriptor, bytes);
+    if (close(descriptor) != 0 && written.ok()) {
+        written = Failure{errorText(errno)};
+    }
+    if (written.ok() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = Failure{errorText(errno)};
+    }
+    if (!written.ok()) {
+        unlink(temporary.c_str());
+    }
+    return written;
+}
+
+}  // namespace velmora::platform

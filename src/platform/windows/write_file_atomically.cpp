@@ -1,0 +1,64 @@
+#include "platform/write_file_atomically.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <system_error>
+
+namespace velmora::platform {
+namespace {
+
+std::string lastErrorText() {
+    return std::system_category().message(static_cast<int>(GetLastError()));
+}
+
+// Unique per process and per call, so concurrent writers (threads or several launchers) never
+// share a temporary file.
+std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = path;
+    temporary +=
+        L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
+    return temporary;
+}
+
+Status writeAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
+            return Failure{lastErrorText()};
+        }
+        bytes.remove_prefix(written);
+    }
+    if (!FlushFileBuffers(file)) {
+        return Failure{lastErrorText()};
+    }
+    return {};
+}
+
+}  // namespace
+
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path temporary = temporaryBeside(path);
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Failure{lastErrorText()};
+    }
+    Status written = writeAll(file, bytes);
+    if (!CloseHandle(file) && written.ok()) {
+        written = Failure{lastErrorText()};
+    }
+    if (written.ok() && !MoveFileExW(temporary.c_str(), path.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        written = Failure{lastErrorText()};
+    }
+    if (!written.ok()) {
+        DeleteFileW(temporary.c_str());
+    }
+    return written;
+}
+
+}  // namespace velmora::platform

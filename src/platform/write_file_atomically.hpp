@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace velmora::platform {
+
+// Replaces a file's whole content so that readers, a killed process or a full disk leave either
+// the old content or the new one, never a part: the bytes go to a new file beside it, reach the
+// disk, and only then take its place. On failure the old file is untouched and nothing is left
+// behind.
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace velmora::platform

@@ -1,0 +1,96 @@
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cli.hpp"
+#include "community_options.hpp"
+#include "fake_a2s_server.hpp"
+#include "temporary_app_data.hpp"
+#include "test_community.hpp"
+
+namespace velmora {
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+Outcome velmora(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    int status = cli::run(arguments, out, err, cli::communityServicesFor);
+    return {status, out.str(), err.str()};
+}
+
+// The command line as admins run it, wired to the real community services: the manifest from
+// a loopback HTTPS service named by --site and trusted through --ca-file, the servers asked
+// over UDP on loopback.
+TEST(CommunityCli, ReadsTheSiteNamedOnTheCommandLine) {
+    std::string whyNot;
+    std::unique_ptr<testing::TestCommunity> community = testing::TestCommunity::open(whyNot);
+    if (!community) {
+        GTEST_SKIP() << whyNot;
+    }
+    testing::TemporaryAppData appData;
+    testing::FakeA2SScript answering;
+    answering.info.players = 7;
+    answering.info.maxPlayers = 50;
+    answering.info.map = "sakhal";
+    testing::FakeA2SScript broken;
+    broken.challenge = false;
+    broken.infoReply = std::string("\xFF\xFF\xFF\xFF\x49", 5);
+    testing::FakeA2SServer servers("127.0.0.1", {answering, broken});
+
+    nlohmann::json manifest = {
+        {"version", "9.0.0"},
+        {"download_url", community->baseUrl() + "/download/velmora-launcher.exe"},
+        {"servers",
+         {{{"label", "Test #1"},
+           {"category", "Lite"},
+           {"host", "127.0.0.1"},
+           {"port", 2302},
+           {"query", servers.ports()[0]}},
+          {{"label", "Test #2"},
+           {"category", "Lite"},
+           {"host", "127.0.0.1"},
+           {"port", 2402},
+           {"query", servers.ports()[1]}}}},
+        {"news", {{{"date", "2026-12-01"}, {"title", "Вайп"}, {"body", "Сервер <вайпнут>"}}}},
+    };
+    community->setReply("/launcher.json", {.body = manifest.dump()});
+    std::vector<std::string> site{"--site", community->baseUrl()};
+    if (!community->caFile().empty()) {
+        site.insert(site.end(), {"--ca-file", community->caFile().string()});
+    }
+
+    auto with = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), site.begin(), site.end());
+        return command;
+    };
+    Outcome info = velmora(with({"call", "GetInfo"}));
+    ASSERT_EQ(info.status, 0) << info.err;
+    nlohmann::json launcherInfo = nlohmann::json::parse(info.out);
+    EXPECT_EQ(launcherInfo["latestVersion"], "9.0.0");
+    EXPECT_EQ(launcherInfo["updateAvailable"], true);
+    EXPECT_EQ(launcherInfo["news"][0]["body"], "Сервер <вайпнут>");
+    EXPECT_NE(info.out.find("\\u003cвайпнут\\u003e"), std::string::npos) << info.out;
+
+    Outcome table = velmora(with({"servers"}));
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::istringstream lines(table.out);
+    std::string header, first, second;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_TRUE(first.starts_with("Test #1")) << table.out;
+    EXPECT_NE(first.find("да"), std::string::npos) << first;
+    EXPECT_NE(first.find("7/50"), std::string::npos) << first;
+    EXPECT_NE(first.find("sakhal"), std::string::npos) << first;
+    EXPECT_TRUE(second.starts_with("Test #2")) << table.out;
+    EXPECT_NE(second.find("нет"), std::string::npos) << second;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#include "web_driver.hpp"
+
+#include <curl/curl.h>
+
+namespace velmora::testing {
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+nlohmann::json WebDriver::send(const std::string& method, const std::string& path,
+                               const nlohmann::json& body) const {
+    CURL* curl = curl_easy_init();
+    std::string reply;
+    std::string payload = body.is_null() ? std::string() : body.dump();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    std::string url = base_ + path;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    if (method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+    }
+    CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        return {{"error", curl_easy_strerror(result)}};
+    }
+    nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (parsed.is_discarded() || !parsed.contains("value")) {
+        return {{"error", "not a WebDriver reply: " + reply}};
+    }
+    return parsed["value"];
+}
+
+bool WebDriver::ready() const {
+    nlohmann::json status = send("GET", "/status");
+    return status.is_object() && status.value("ready", false);
+}
+
+bool WebDriver::startSession(const std::string& binary) {
+    nlohmann::json capabilities = {
+        {"capabilities",
+         {{"alwaysMatch",
+           {{"webkitgtk:browserOptions",
+             {{"binary", binary}, {"args", nlohmann::json::array()}}}}}}}};
+    nlohmann::json created = send("POST", "/session", capabilities);
+    if (!created.contains("sessionId")) {
+        return false;
+    }
+    sessionId_ = created["sessionId"];
+    session("POST", "/timeouts", {{"script", 20000}});
+    return true;
+}
+
+void WebDriver::endSession() {
+    if (!sessionId_.empty()) {
+        send("DELETE", "/session/" + sessionId_);
+        sessionId_.clear();
+    }
+}
+
+}  // namespace velmora::testing

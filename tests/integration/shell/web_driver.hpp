@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora::testing {
+
+// The few WebDriver commands the window tests send, over HTTP on loopback.
+class WebDriver {
+  public:
+    explicit WebDriver(int port) : base_("http://127.0.0.1:" + std::to_string(port)) {}
+
+    // The reply's "value", or a JSON object with "error" when the request failed.
+    nlohmann::json send(const std::string& method, const std::string& path,
+                        const nlohmann::json& body = nullptr) const;
+
+    bool ready() const;
+    bool startSession(const std::string& binary);
+    void endSession();
+
+    nlohmann::json session(const std::string& method, const std::string& path,
+                           const nlohmann::json& body = nullptr) const {
+        return send(method, "/session/" + sessionId_ + path, body);
+    }
+    // Runs `script` in the page; it ends by calling `done(value)`, its last argument.
+    nlohmann::json executeAsync(const std::string& script) const {
+        return session("POST", "/execute/async",
+                       {{"script", "const done = arguments[arguments.length - 1];\n" + script},
+                        {"args", nlohmann::json::array()}});
+    }
+
+  private:
+    std::string base_;
+    std::string sessionId_;
+};
+
+}  // namespace velmora::testing

@@ -1,0 +1,219 @@
+#include <arpa/inet.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "child_process.hpp"
+#include "web_driver.hpp"
+
+namespace velmora {
+namespace {
+
+using testing::ChildProcess;
+using testing::WebDriver;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::string text, line;
+    while (std::getline(file, line)) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+int freeLoopbackPort() {
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(socket, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socket);
+    return ntohs(address.sin_port);
+}
+
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The launcher's real window, driven by WebKitWebDriver, on $DISPLAY or on a virtual X server
+// the suite starts itself and stops again. Settings and web profile go to a fresh folder.
+class LauncherWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("velmora-window-test-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(folder_);
+        setenv("AppData", folder_.c_str(), 1);
+        setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        if (getenv("DISPLAY") == nullptr && !startVirtualDisplay()) {
+            return;
+        }
+        int port = freeLoopbackPort();
+        driverProcess_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{WEBDRIVER, "--port=" + std::to_string(port)},
+            (folder_ / "driver.log").string());
+        driver_ = std::make_unique<WebDriver>(port);
+        if (!waitFor([] { return driver_->ready(); }, std::chrono::seconds(15)) ||
+            !driver_->startSession(LAUNCHER)) {
+            driver_.reset();
+            return;
+        }
+        // The window shows itself once the page has loaded.
+        waitFor(
+            [] {
+                return driver_->session("POST", "/execute/sync",
+                                        {{"script", "return document.readyState"},
+                                         {"args", nlohmann::json::array()}}) == "complete";
+            },
+            std::chrono::seconds(15));
+    }
+
+    static void TearDownTestSuite() {
+        if (driver_) {
+            driver_->endSession();
+        }
+        driver_.reset();
+        driverProcess_.reset();
+        display_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // A display number that no other X server here holds; several test runs (and other
+    // programs' virtual displays) may be up at once.
+    static bool startVirtualDisplay() {
+        std::mt19937 random(std::random_device{}());
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            int number = 100 + static_cast<int>(random() % 800);
+            std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::filesystem::path lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) {
+                continue;
+            }
+            display_ = std::make_unique<ChildProcess>(
+                std::vector<std::string>{XVFB, ":" + std::to_string(number), "-screen", "0",
+                                         "1280x900x24", "-nolisten", "tcp"},
+                (folder_ / "xvfb.log").string());
+            if (waitFor([&] { return std::filesystem::exists(socket) || !display_->running(); },
+                        std::chrono::seconds(10)) &&
+                display_->running()) {
+                setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+                return true;
+            }
+            display_.reset();
+        }
+        return false;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(driver_) << "the launcher did not start under WebDriver on "
+                             << getenv("DISPLAY") << ":\n"
+                             << readFile(folder_ / "driver.log") << readFile(folder_ / "xvfb.log");
+    }
+
+    static nlohmann::json run(const std::string& script) {
+        return driver_->session("POST", "/execute/sync",
+                                {{"script", script}, {"args", nlohmann::json::array()}});
+    }
+
+    static inline std::filesystem::path folder_;
+    static inline std::unique_ptr<ChildProcess> display_;
+    static inline std::unique_ptr<ChildProcess> driverProcess_;
+    static inline std::unique_ptr<WebDriver> driver_;
+};
+
+TEST_F(LauncherWindow, ShowsThePageFromTheEmbeddedFiles) {
+    EXPECT_EQ(driver_->session("GET", "/url"), "velmora://app/index.html");
+    EXPECT_EQ(driver_->session("GET", "/title"), "VELMORA — DayZ Launcher");
+    nlohmann::json loaded = run(R"(
+        return {
+          resources: Array.from(document.querySelectorAll("script[src], link[rel=stylesheet]"))
+                          .map((element) => element.src || element.href),
+          styleSheets: document.styleSheets.length,
+          bridge: typeof window.velmora?.call,
+        };)");
+    for (const auto& resource : loaded["resources"]) {
+        EXPECT_TRUE(resource.get<std::string>().starts_with("velmora://app/")) << resource;
+    }
+    EXPECT_GE(loaded["styleSheets"], 1);
+    EXPECT_EQ(loaded["bridge"], "function");
+}
+
+TEST_F(LauncherWindow, BridgeCallsRoundTripAsData) {
+    // A result that would do harm if it were ever spliced into script text.
+    nlohmann::json saved = driver_->executeAsync(R"(
+        const nick = "\"); window.injected = 1; //</script><script>window.injected = 2</script>";
+        window.velmora.call("SaveConfig", [{ nick, gamePath: "C:\\DayZ\\DayZ_x64.exe" }])
+          .then(() => window.velmora.call("GetConfig", []))
+          .then((config) => done({ config, injected: window.injected ?? null }),
+                (error) => done({ error }));)");
+    EXPECT_EQ(saved["config"]["nick"],
+              "\"); window.injected = 1; //</script><script>window.injected = 2</script>");
+    EXPECT_EQ(saved["config"]["gamePath"], "C:\\DayZ\\DayZ_x64.exe");
+    EXPECT_EQ(saved["config"]["params"], "");
+    EXPECT_TRUE(saved["injected"].is_null());
+
+    nlohmann::json failed = driver_->executeAsync(R"(
+        window.velmora.call("LaunchGame", ["127.0.0.1", 2302, "Survivor"])
+          .then((result) => done({ result }), (error) => done({ type: typeof error, error }));)");
+    EXPECT_EQ(failed["type"], "string");
+    EXPECT_EQ(failed["error"], "метод «LaunchGame» ожидает аргументов: 4, получено: 3");
+}
+
+TEST_F(LauncherWindow, RefusesCallsFromAnotherOrigin) {
+    // A sandboxed frame has an origin of its own and can reach the message channel, but not
+    // the token that the launcher's page keeps.
+    nlohmann::json outcome = driver_->executeAsync(R"(
+        window.addEventListener("message", (event) => done(String(event.data)), { once: true });
+        const frame = document.createElement("iframe");
+        frame.sandbox = "allow-scripts";
+        frame.srcdoc = `<script>
+          const channel = window.webkit?.messageHandlers?.velmora;
+          if (!channel) {
+            parent.postMessage("unreachable", "*");
+          } else {
+            channel.postMessage('{"id":1,"method":"WinClose","args":[]}')
+              .then((reply) => parent.postMessage("accepted " + reply, "*"),
+                    (error) => parent.postMessage("refused " + error, "*"));
+          }
+        <\/script>`;
+        document.body.appendChild(frame);)");
+    EXPECT_EQ(outcome, "refused Error: refused");
+    EXPECT_EQ(driver_->session("GET", "/url"), "velmora://app/index.html") << "still open";
+    EXPECT_NE(readFile(folder_ / "driver.log")
+                  .find("refused a bridge call from outside the launcher's page"),
+              std::string::npos);
+}
+
+TEST_F(LauncherWindow, CannotBeShrunkBelowTheMinimum) {
+    driver_->session("POST", "/window/rect", {{"width", 1000}, {"height", 700}});
+    nlohmann::json rect = driver_->session("GET", "/window/rect");
+    EXPECT_EQ(rect["width"], 1000) << rect;
+    EXPECT_EQ(rect["height"], 700) << rect;
+
+    driver_->session("POST", "/window/rect", {{"width", 500}, {"height", 400}});
+    rect = driver_->session("GET", "/window/rect");
+    EXPECT_EQ(rect["width"], 960) << rect;
+    EXPECT_EQ(rect["height"], 680) << rect;
+}
+
+}  // namespace
+}  // namespace velmora

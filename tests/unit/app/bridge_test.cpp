@@ -1,0 +1,274 @@
+#include "app/bridge.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "app/bound_methods.hpp"
+#include "fake_shell_context.hpp"
+#include "temporary_app_data.hpp"
+
+namespace velmora {
+namespace {
+
+using testing::FakeShellContext;
+using testing::TemporaryAppData;
+
+struct LaunchRequest {
+    std::string host;
+    std::int64_t port = 0;
+    std::string nick;
+    List<ModInfo> mods;
+};
+
+// Services that answer with fixed values and remember what they were asked.
+struct FakeCommunity {
+    std::vector<LaunchRequest> launches;
+    std::vector<DiscordPresence> presences;
+    int cleanups = 0;
+    int discordCloses = 0;
+
+    AppServices services() {
+        AppServices services;
+        services.getServers = [] {
+            ServerStatus server;
+            server.Label = "Velmora Lite #1";
+            server.Host = "127.0.0.1";
+            server.Port = 2302;
+            return std::vector{server};
+        };
+        services.getInfo = [] { return LauncherInfo{"1.4.0", "1.5.0", true, "https://x/", {}}; };
+        services.launchGame = [this](const std::string& host, std::int64_t port,
+                                     const std::string& nick, const List<ModInfo>& mods) {
+            launches.push_back({host, port, nick, mods});
+            return Status{};
+        };
+        services.detectGame = [] { return Result<std::string>(Failure{"Игра DayZ не найдена"}); };
+        services.isGameRunning = [] { return true; };
+        services.stopGame = [] { return Status(Failure{"Процесс игры не найден"}); };
+        services.getModProgress = [] { return ModProgress{true, 1, 2, "CF <mod>", 40}; };
+        services.setDiscordActivity = [this](const DiscordPresence& presence) {
+            presences.push_back(presence);
+        };
+        services.clearDiscordActivity = [] {};
+        services.getSteamUser = []() -> SteamUser { throw std::runtime_error("сбой чтения"); };
+        services.cleanupUpdate = [this] { ++cleanups; };
+        services.closeDiscord = [this] { ++discordCloses; };
+        return services;
+    }
+};
+
+TEST(Bridge, CallsReplyByTheContract) {
+    struct Case {
+        const char* message;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {R"({"id":1,"method":"GetServers","args":[]})",
+         R"({"id":1,"ok":true,"result":[{"label":"Velmora Lite #1","category":"",)"
+         R"("host":"127.0.0.1","port":2302,"query":0,"online":false,"name":"","map":"",)"
+         R"("players":0,"max":0,"pingMs":0}]})"},
+        {R"({"id":2,"method":"GetInfo","args":[]})",
+         R"({"id":2,"ok":true,"result":{"currentVersion":"1.4.0","latestVersion":"1.5.0",)"
+         R"("updateAvailable":true,"downloadUrl":"https://x/","news":null}})"},
+        {R"({"id":3,"method":"IsGameRunning","args":[]})", R"({"id":3,"ok":true,"result":true})"},
+        {R"({"id":4,"method":"GetModProgress","args":[]})",
+         R"({"id":4,"ok":true,"result":{"active":true,"done":1,"total":2,)"
+         R"("current":"CF \u003cmod\u003e","pct":40}})"},
+        {R"({"id":5,"method":"DetectGame","args":[]})",
+         R"({"id":5,"ok":false,"error":"Игра DayZ не найдена"})"},
+        {R"({"id":6,"method":"StopGame","args":[]})",
+         R"({"id":6,"ok":false,"error":"Процесс игры не найден"})"},
+        {R"({"id":7,"method":"ClearDiscordActivity","args":[]})",
+         R"({"id":7,"ok":true,"result":null})"},
+        {R"({"id":8,"method":"GetSteamUser","args":[]})",
+         R"({"id":8,"ok":false,"error":"сбой чтения"})"},
+        {R"({"id":9,"method":"WinMinimise","args":[]})", R"({"id":9,"ok":true,"result":null})"},
+        {R"({"id":10,"method":"LaunchGame","args":["127.0.0.1",2302,"Survivor"]})",
+         R"({"id":10,"ok":false,"error":"метод «LaunchGame» ожидает аргументов: 4, получено: 3"})"},
+        {R"({"id":11,"method":"GetInfo","args":[1]})",
+         R"({"id":11,"ok":false,"error":"метод «GetInfo» ожидает аргументов: 0, получено: 1"})"},
+        {R"({"id":12,"method":"LaunchGame","args":["h","2302","n",[]]})",
+         R"({"id":12,"ok":false,"error":"аргумент 2: неверный тип значения в JSON: )"
+         R"(ожидалось целое число, получено: строка"})"},
+        {R"({"id":13,"method":"SetDiscordActivity","args":[{"details":"x","startTs":1.5}]})",
+         R"({"id":13,"ok":false,"error":"аргумент 1: неверный тип значения «startTs» в JSON: )"
+         R"(ожидалось целое число, получено: число 1.5"})"},
+        {R"({"id":14,"method":"LaunchGame","args":["h",1,"n",{"id":"1"}]})",
+         R"({"id":14,"ok":false,"error":"аргумент 4: неверный тип значения в JSON: )"
+         R"(ожидалось массив, получено: объект"})"},
+        {R"({"id":15,"method":"startup","args":[]})",
+         R"({"id":15,"ok":false,"error":"неизвестный метод «startup»"})"},
+        {R"({"id":16,"method":"GetInfo"})",
+         R"({"id":16,"ok":false,"error":"аргументы вызова должны быть массивом JSON"})"},
+        {R"({"method":"WinClose","args":[]})", R"({"id":null,"ok":true,"result":null})"},
+        {R"([1,2])",
+         R"({"id":null,"ok":false,"error":"сообщение моста должно быть объектом JSON"})"},
+    };
+    FakeCommunity community;
+    App app(community.services());
+    for (const Case& c : cases) {
+        EXPECT_EQ(dispatch(app, c.message), c.reply) << c.message;
+    }
+    EXPECT_TRUE(community.launches.empty()) << "a call that fails its checks never runs";
+    EXPECT_TRUE(community.presences.empty());
+}
+
+TEST(Bridge, ArgumentsReachTheMethodReadByTheRules) {
+    FakeCommunity community;
+    App app(community.services());
+    EXPECT_EQ(dispatch(app, R"({"id":1,"method":"LaunchGame","args":)"
+                            R"(["10.0.0.1",2402,"Ник",[{"id":"123","Name":"CF"}]]})"),
+              R"({"id":1,"ok":true,"result":null})");
+    EXPECT_EQ(dispatch(app, R"({"id":2,"method":"LaunchGame","args":[null,null,null,null]})"),
+              R"({"id":2,"ok":true,"result":null})");
+    EXPECT_EQ(dispatch(app, R"({"id":3,"method":"SetDiscordActivity","args":)"
+                            R"([{"details":"На сервере","startTs":0}]})"),
+              R"({"id":3,"ok":true,"result":null})");
+
+    ASSERT_EQ(community.launches.size(), 2u);
+    const LaunchRequest& first = community.launches[0];
+    EXPECT_EQ(first.host, "10.0.0.1");
+    EXPECT_EQ(first.port, 2402);
+    EXPECT_EQ(first.nick, "Ник");
+    ASSERT_TRUE(first.mods.has_value());
+    ASSERT_EQ(first.mods->size(), 1u);
+    EXPECT_EQ((*first.mods)[0].ID, "123");
+    EXPECT_EQ((*first.mods)[0].Name, "CF");
+    EXPECT_FALSE(community.launches[1].mods.has_value()) << "null makes the list absent";
+    ASSERT_EQ(community.presences.size(), 1u);
+    EXPECT_EQ(community.presences[0].Details, "На сервере");
+    EXPECT_EQ(community.presences[0].StartTs, 0);
+}
+
+TEST(Bridge, MethodsWhosePartsAreMissingFailWithAMessage) {
+    App app;
+    for (const BoundMethod& method : boundMethods()) {
+        std::string args = method.name == "LaunchGame"           ? R"(["h",1,"n",[]])"
+                           : method.name == "SetDiscordActivity" ? "[{}]"
+                           : method.name == "OpenURL"            ? R"(["https://a.b"])"
+                           : method.name == "SaveConfig"         ? "[{}]"
+                                                                 : "[]";
+        if (method.name.starts_with("Win") || method.name == "OpenURL" ||
+            method.name.ends_with("Config")) {
+            continue;
+        }
+        std::string name(method.name);
+        EXPECT_EQ(dispatch(app, R"({"id":1,"method":")" + name + R"(","args":)" + args + "}"),
+                  R"({"id":1,"ok":false,"error":"Функция «)" + name +
+                      R"(» недоступна в этой сборке лаунчера"})");
+    }
+}
+
+TEST(Bridge, BindsExactlyTheSeventeenMethods) {
+    std::vector<std::pair<std::string, std::size_t>> table;
+    for (const BoundMethod& method : boundMethods()) {
+        table.emplace_back(method.name, method.arity);
+    }
+    std::vector<std::pair<std::string, std::size_t>> expected{
+        {"GetServers", 0},
+        {"GetInfo", 0},
+        {"PerformUpdate", 0},
+        {"LaunchGame", 4},
+        {"DetectGame", 0},
+        {"IsGameRunning", 0},
+        {"StopGame", 0},
+        {"GetSteamUser", 0},
+        {"GetModProgress", 0},
+        {"SetDiscordActivity", 1},
+        {"ClearDiscordActivity", 0},
+        {"WinMinimise", 0},
+        {"WinClose", 0},
+        {"WinMaximise", 0},
+        {"OpenURL", 1},
+        {"GetConfig", 0},
+        {"SaveConfig", 1},
+    };
+    EXPECT_EQ(table, expected);
+}
+
+TEST(Bridge, SaveConfigWithoutParamsSavesItEmpty) {
+    TemporaryAppData appData;
+    App app;
+    EXPECT_EQ(dispatch(app, R"({"id":1,"method":"SaveConfig","args":)"
+                            R"([{"nick":"A&B","gamePath":"C:\\DayZ\\DayZ_x64.exe"}]})"),
+              R"({"id":1,"ok":true,"result":null})");
+    EXPECT_EQ(dispatch(app, R"({"id":2,"method":"GetConfig","args":[]})"),
+              R"({"id":2,"ok":true,"result":{"nick":"A\u0026B",)"
+              R"("gamePath":"C:\\DayZ\\DayZ_x64.exe","params":""}})");
+}
+
+TEST(Bridge, TwoSlowCallsRunAtTheSameTime) {
+    // Each call waits until both have started; were calls queued, neither would finish.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    AppServices services;
+    services.isGameRunning = [&] {
+        std::unique_lock lock(mutex);
+        ++running;
+        changed.notify_all();
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return running == 2; });
+    };
+    App app(std::move(services));
+
+    std::promise<std::string> first, second;
+    startCall(app, R"({"id":1,"method":"IsGameRunning","args":[]})",
+              [&](std::string reply) { first.set_value(std::move(reply)); });
+    startCall(app, R"({"id":2,"method":"IsGameRunning","args":[]})",
+              [&](std::string reply) { second.set_value(std::move(reply)); });
+    std::future<std::string> firstReply = first.get_future(), secondReply = second.get_future();
+    ASSERT_EQ(firstReply.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(secondReply.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(firstReply.get(), R"({"id":1,"ok":true,"result":true})");
+    EXPECT_EQ(secondReply.get(), R"({"id":2,"ok":true,"result":true})");
+}
+
+TEST(App, WindowMethodsWaitForStartupThenGoThroughTheContext) {
+    FakeCommunity community;
+    FakeShellContext context;
+    AppServices services = community.services();
+    App* self = nullptr;
+    // The clean-up runs after the context is stored, so it can already reach the window.
+    services.cleanupUpdate = [&] {
+        ++community.cleanups;
+        std::ignore = self->WinMinimise();
+    };
+    services.performUpdate = [](const std::function<void()>& requestQuit) {
+        requestQuit();
+        return Status{};
+    };
+    App app(std::move(services));
+    self = &app;
+
+    EXPECT_TRUE(app.WinClose().ok());
+    EXPECT_TRUE(app.OpenURL("https://example.org/").ok());
+    EXPECT_TRUE(context.requests().empty());
+
+    app.startup(context);
+    EXPECT_EQ(community.cleanups, 1);
+    std::ignore = app.WinMaximise();
+    std::ignore = app.WinMaximise();
+    EXPECT_TRUE(app.OpenURL("https://discord.example/invite").ok());
+    EXPECT_TRUE(app.OpenURL("javascript:history.back").ok()) << "a refused link completes normally";
+    EXPECT_TRUE(app.PerformUpdate().ok());
+    std::ignore = app.WinClose();
+    app.shutdown(context);
+
+    EXPECT_EQ(
+        context.requests(),
+        (std::vector<std::string>{
+            "minimise", "toggleMaximise", "toggleMaximise", "open https://discord.example/invite",
+            R"(log refused to open link "javascript:history.back": scheme javascript is not opened)",
+            "quit", "quit"}));
+    EXPECT_EQ(community.discordCloses, 1);
+}
+
+}  // namespace
+}  // namespace velmora

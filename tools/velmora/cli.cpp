@@ -1,0 +1,115 @@
+#include "cli.hpp"
+
+#include <future>
+#include <span>
+
+#include "app/app.hpp"
+#include "app/bridge.hpp"
+#include "core/json_document.hpp"
+#include "core/json_reader.hpp"
+#include "core/json_writer.hpp"
+#include "server_table.hpp"
+
+namespace velmora::cli {
+namespace {
+
+constexpr std::string_view usage =
+    "использование: velmora [--site URL] [--ca-file PEM] call МЕТОД [АРГУМЕНТ...]\n"
+    "               velmora [--site URL] [--ca-file PEM] servers\n"
+    "Каждый АРГУМЕНТ — одно значение JSON.\n";
+
+std::filesystem::path utf8Path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+int usageError(std::ostream& err, std::string_view problem) {
+    err << "velmora: " << problem << "\n" << usage;
+    return 2;
+}
+
+// The failure text of a reply that is not a success.
+std::string errorOf(std::string_view reply) {
+    Result<JsonDocument> document = JsonDocument::parse(reply);
+    if (document) {
+        for (std::size_t child = JsonDocument::firstChild(JsonDocument::root);
+             child < document->end(JsonDocument::root); child = document->nextSibling(child)) {
+            if (document->node(child).key == "error") {
+                return document->node(child).text;
+            }
+        }
+    }
+    return std::string(reply);
+}
+
+int call(App& app, std::string_view method, std::span<const std::string> arguments,
+         std::ostream& out, std::ostream& err) {
+    std::string message = R"({"id":1,"method":)" + toJson(std::string(method)) + R"(,"args":[)";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        // Checked before it is placed in the message, so one argument is one value.
+        if (Result<JsonDocument> value = JsonDocument::parse(arguments[i]); !value) {
+            return usageError(err, "аргумент " + std::to_string(i + 1) +
+                                       " не является значением JSON: " + value.error());
+        }
+        message += (i == 0 ? "" : ",") + arguments[i];
+    }
+    message += "]}";
+
+    std::promise<std::string> replied;
+    std::future<std::string> reply = replied.get_future();
+    startCall(app, std::move(message),
+              [&replied](std::string text) { replied.set_value(std::move(text)); });
+    std::string text = reply.get();
+
+    constexpr std::string_view success = R"({"id":1,"ok":true,"result":)";
+    if (text.starts_with(success)) {
+        out << text.substr(success.size(), text.size() - success.size() - 1) << "\n";
+        return 0;
+    }
+    err << errorOf(text) << "\n";
+    return 1;
+}
+
+int servers(App& app, std::ostream& out, std::ostream& err) {
+    Result<std::vector<ServerStatus>> list = app.GetServers();
+    if (!list) {
+        err << list.error() << "\n";
+        return 1;
+    }
+    out << serverTable(*list);
+    return 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+        const ServicesFactory& makeServices) {
+    Options options;
+    std::size_t at = 0;
+    for (; at < arguments.size() && arguments[at].starts_with("--"); at += 2) {
+        if (at + 1 >= arguments.size()) {
+            return usageError(err, "у параметра " + arguments[at] + " нет значения");
+        }
+        if (arguments[at] == "--site") {
+            options.site = arguments[at + 1];
+        } else if (arguments[at] == "--ca-file") {
+            options.caFile = utf8Path(arguments[at + 1]);
+        } else {
+            return usageError(err, "неизвестный параметр " + arguments[at]);
+        }
+    }
+    if (at >= arguments.size()) {
+        return usageError(err, "не указана команда");
+    }
+    const std::string& command = arguments[at];
+    if (command == "call" && at + 1 < arguments.size()) {
+        App app(makeServices(options));
+        return call(app, arguments[at + 1], std::span(arguments).subspan(at + 2), out, err);
+    }
+    if (command == "servers" && at + 1 == arguments.size()) {
+        App app(makeServices(options));
+        return servers(app, out, err);
+    }
+    return usageError(err, "неверная команда");
+}
+
+}  // namespace velmora::cli

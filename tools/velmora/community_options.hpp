@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/app_services.hpp"
+#include "cli.hpp"
+
+namespace velmora::cli {
+
+// The community services this launcher was built with, with the site and the CA that the
+// command line names in their place.
+AppServices communityServicesFor(const Options& options);
+
+}  // namespace velmora::cli

@@ -1,0 +1,69 @@
+#include "server_table.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/utf8.hpp"
+
+namespace velmora::cli {
+namespace {
+
+constexpr std::size_t columns = 6;
+using Row = std::array<std::string, columns>;
+
+// Text from the manifest or a game server goes to a terminal: control characters would let it
+// move the cursor or rewrite the screen, so each becomes U+FFFD, as does invalid UTF-8.
+std::string printable(std::string_view text) {
+    std::string valid = toValidUtf8(text);
+    std::string out;
+    for (char c : valid) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += replacementCharacter;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < text.size(); ++width) {
+        at += std::max<std::size_t>(1, utf8SequenceLength(text, at));
+    }
+    return width;
+}
+
+}  // namespace
+
+std::string serverTable(const std::vector<ServerStatus>& servers) {
+    std::vector<Row> rows{{"Сервер", "Категория", "В сети", "Игроки", "Пинг, мс", "Карта"}};
+    for (const ServerStatus& server : servers) {
+        rows.push_back({printable(server.Label), printable(server.Category),
+                        server.Online ? "да" : "нет",
+                        std::to_string(server.Players) + "/" + std::to_string(server.Max),
+                        server.Online ? std::to_string(server.PingMs) : "-",
+                        printable(server.Online ? server.Map : server.Error)});
+    }
+    std::array<std::size_t, columns> widths{};
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < columns; ++i) {
+            widths[i] = std::max(widths[i], displayWidth(row[i]));
+        }
+    }
+    std::string table;
+    for (const Row& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < columns; ++i) {
+            line += row[i];
+            if (i + 1 < columns) {
+                line += std::string(widths[i] - displayWidth(row[i]) + 2, ' ');
+            }
+        }
+        table += line + "\n";
+    }
+    return table;
+}
+
+}  // namespace velmora::cli
