@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "community/http_client.hpp"
+#include "platform/error_text.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/start_process.hpp"
 
@@ -14,7 +15,7 @@ namespace velmora {
 namespace {
 
 Failure systemFailure(const std::error_code& error) {
-    return Failure{error.message()};
+    return Failure{platform::errorText(error)};
 }
 
 Failure lastFileFailure() {

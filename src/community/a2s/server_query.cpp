@@ -7,6 +7,7 @@
 #include <asio/error.hpp>
 
 #include "community/a2s/a2s_reply.hpp"
+#include "platform/error_text.hpp"
 
 namespace velmora {
 namespace {
@@ -146,7 +147,7 @@ void ServerQuery::onReadable(std::error_code ec) {
 }
 
 void ServerQuery::fail(std::error_code ec) {
-    endAttempt(failure(ec.message()));
+    endAttempt(failure(platform::errorText(ec)));
 }
 
 void ServerQuery::endAttempt(A2SResult result) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/windows/last_error.hpp"
+
 namespace velmora::platform {
 
 Result<std::filesystem::path> executablePath() {
@@ -14,7 +16,7 @@ Result<std::filesystem::path> executablePath() {
         DWORD length =
             GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
-            return Failure{std::system_category().message(static_cast<int>(GetLastError()))};
+            return Failure{lastErrorText()};
         }
         if (length < buffer.size()) {
             buffer.resize(length);

@@ -6,6 +6,8 @@
 #include <bcrypt.h>
 #include <system_error>
 
+#include "platform/windows/last_error.hpp"
+
 namespace velmora::platform {
 namespace {
 
@@ -28,7 +30,7 @@ struct File {
 };
 
 Failure lastError() {
-    return Failure{std::system_category().message(static_cast<int>(GetLastError()))};
+    return Failure{lastErrorText()};
 }
 
 struct Hash {

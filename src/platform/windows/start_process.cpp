@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/windows/last_error.hpp"
+
 namespace velmora::platform {
 
 Status startDetached(const std::filesystem::path& program,
@@ -16,7 +18,7 @@ Status startDetached(const std::filesystem::path& program,
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         workingFolder.c_str(), &startup, &process)) {
-        return Failure{std::system_category().message(static_cast<int>(GetLastError()))};
+        return Failure{lastErrorText()};
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -6,12 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "platform/windows/last_error.hpp"
+
 namespace velmora::platform {
 namespace {
-
-std::string lastErrorText() {
-    return std::system_category().message(static_cast<int>(GetLastError()));
-}
 
 // Unique per process and per call, so concurrent writers (threads or several launchers) never
 // share a temporary file.

@@ -1,0 +1,38 @@
+#include "platform/error_text.hpp"
+
+#include <windows.h>
+
+#include "platform/windows/last_error.hpp"
+#include "platform/windows/wide_text.hpp"
+
+namespace velmora::platform {
+
+std::string errorText(const std::error_code& error) {
+    if (error.category() != std::system_category()) {
+        return error.message();
+    }
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+        nullptr);
+    if (length == 0 || buffer == nullptr) {
+        return error.message();
+    }
+    std::wstring text(buffer, length);
+    LocalFree(buffer);
+    // Same trimming as the standard library: no line break and no final full stop.
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    if (!text.empty() && text.back() == L'.') {
+        text.pop_back();
+    }
+    return fromWide(text);
+}
+
+std::string lastErrorText() {
+    return errorText(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+}
+
+}  // namespace velmora::platform
