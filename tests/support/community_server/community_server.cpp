@@ -83,11 +83,11 @@ Reply builtIn(const std::string& path) {
 
 }  // namespace
 
-CommunityServer::CommunityServer(const std::filesystem::path& folder)
+CommunityServer::CommunityServer(const std::filesystem::path& folder, std::uint16_t port)
     : certificates_(generateTestCertificates()),
       caFile_(folder / "ca.pem"),
       tls_(asio::ssl::context::tls_server),
-      acceptor_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+      acceptor_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port)) {
     std::ofstream(caFile_, std::ios::binary) << certificates_.caPem;
     tls_.use_certificate_chain(asio::buffer(certificates_.serverCertificatePem));
     tls_.use_private_key(asio::buffer(certificates_.serverKeyPem), asio::ssl::context::pem);

@@ -23,8 +23,9 @@ namespace velmora::testing {
 // that answers each path as scripted and records every request it reads.
 class CommunityServer {
   public:
-    // Generates a fresh CA, writes it as ca.pem into `folder` and listens on 127.0.0.1.
-    explicit CommunityServer(const std::filesystem::path& folder);
+    // Generates a fresh CA, writes it as ca.pem into `folder` and listens on 127.0.0.1, on
+    // `port` or, when it is 0, on a free port the system picks.
+    explicit CommunityServer(const std::filesystem::path& folder, std::uint16_t port = 0);
     ~CommunityServer();
     CommunityServer(const CommunityServer&) = delete;
     CommunityServer& operator=(const CommunityServer&) = delete;

@@ -1,6 +1,8 @@
 // The local community service as a program of its own, for test lanes whose binaries cannot
 // host it (the Windows tests under Wine) and for the demo. Usage:
-//   velmora_community_service FOLDER [/PATH=FILE ...]
+//   velmora_community_service [--port N] FOLDER [/PATH=FILE ...]
+// --port N listens on that port of 127.0.0.1 (the demo's fixed address); without it the system
+// picks a free one.
 // Each /PATH=FILE serves FILE's contents (read at start) with status 200 at /PATH, for example
 // /launcher.json=manifest.json or /download/velmora-launcher.exe=build/velmora-launcher.exe.
 // It writes into FOLDER: ca.pem, ca.reg (the CA as a Windows root-store registry entry, for a
@@ -8,6 +10,7 @@
 // lines, written last, so its presence means the service is ready). A second server with a CA
 // that nobody trusts answers at the untrustedBaseUrl of the control "info" reply. It runs
 // until killed.
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -90,9 +93,10 @@ std::string readWhole(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int run(const std::filesystem::path& folder, const std::vector<std::string>& served) {
+int run(const std::filesystem::path& folder, std::uint16_t port,
+        const std::vector<std::string>& served) {
     std::filesystem::create_directories(folder);
-    CommunityServer server(folder);
+    CommunityServer server(folder, port);
     for (const std::string& item : served) {
         std::size_t equals = item.find('=');
         if (!item.starts_with("/") || equals == std::string::npos) {
@@ -139,12 +143,24 @@ int run(const std::filesystem::path& folder, const std::vector<std::string>& ser
 }  // namespace velmora::testing
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: velmora_community_service FOLDER [/PATH=FILE ...]\n";
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::uint16_t port = 0;
+    if (arguments.size() >= 2 && arguments[0] == "--port") {
+        const std::string& text = arguments[1];
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+        if (error != std::errc() || end != text.data() + text.size() || port == 0) {
+            arguments.clear();
+        } else {
+            arguments.erase(arguments.begin(), arguments.begin() + 2);
+        }
+    }
+    if (arguments.empty()) {
+        std::cerr << "usage: velmora_community_service [--port N] FOLDER [/PATH=FILE ...]\n";
         return 2;
     }
     try {
-        return velmora::testing::run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+        return velmora::testing::run(
+            arguments[0], port, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     } catch (const std::exception& failure) {
         std::cerr << "velmora_community_service: " << failure.what() << "\n";
         return 1;
