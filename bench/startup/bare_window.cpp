@@ -17,7 +17,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
         path = "/index.html";
     }
     for (const velmora::shell::PageFile& file : velmora::shell::embeddedPageFiles()) {
-        if ("/" + std::string(file.path) == path) {
+        if (path.substr(1) == file.path) {
             GInputStream* stream = g_memory_input_stream_new_from_data(
                 file.bytes.data(), static_cast<gssize>(file.bytes.size()), nullptr);
             WebKitURISchemeResponse* response =

@@ -165,12 +165,15 @@ pid_t startVirtualDisplay(std::string& display) {
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 8; ++attempt) {
         int number = 100 + static_cast<int>(random() % 800);
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        // Appending rather than prefixing a literal: GCC 12 at -O3 reports a false -Wrestrict
+        // for "literal" + std::string.
+        const std::string digits = std::to_string(number);
+        std::string socket = std::string("/tmp/.X11-unix/X").append(digits);
         if (std::filesystem::exists(socket) ||
-            std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+            std::filesystem::exists(std::string("/tmp/.X").append(digits).append("-lock"))) {
             continue;
         }
-        display = ":" + std::to_string(number);
+        display = std::string(":").append(digits);
         pid_t pid = spawn({XVFB, display, "-screen", "0",
                            std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24",
                            "-nolisten", "tcp"});
