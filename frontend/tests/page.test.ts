@@ -2,25 +2,9 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import type { DiscordPresence, ModProgress, ServerStatus } from '../src/records'
 import { createPage } from '../src/state/page'
 import { installBridge, removeBridge, type Handler } from './fakeBridge'
+import { server } from './fixtures'
 
 const t0 = Date.parse('2026-09-01T18:00:00Z')
-
-function server(port: number, fields: Partial<ServerStatus> = {}): ServerStatus {
-  return {
-    label: `S${port}`,
-    category: 'NoMods',
-    host: '10.0.0.1',
-    port,
-    query: port + 1,
-    online: true,
-    name: '',
-    map: 'chernarusplus',
-    players: 12,
-    max: 60,
-    pingMs: 30,
-    ...fields,
-  }
-}
 
 function progress(fields: Partial<ModProgress>): ModProgress {
   return { active: true, done: 0, total: 2, current: 'CF', pct: 0, ...fields }

@@ -2,23 +2,7 @@ import { describe, expect, test } from 'vitest'
 import type { ServerStatus } from '../src/records'
 import { mapDisplayName, mapImageKey } from '../src/state/maps'
 import { groupServers, mergeServers, selectedServerOf, serverKey } from '../src/state/servers'
-
-function server(port: number, fields: Partial<ServerStatus> = {}): ServerStatus {
-  return {
-    label: `S${port}`,
-    category: 'NoMods',
-    host: '10.0.0.1',
-    port,
-    query: port + 1,
-    online: true,
-    name: '',
-    map: 'chernarusplus',
-    players: 1,
-    max: 60,
-    pingMs: 30,
-    ...fields,
-  }
-}
+import { server } from './fixtures'
 
 const online = (players: number) => server(2302, { online: true, players, pingMs: 20 + players })
 const silent = () => server(2302, { online: false, players: 0, pingMs: 0, map: '' })

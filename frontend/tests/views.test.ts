@@ -1,26 +1,9 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import Icon from '../src/components/Icon'
-import type { ServerStatus } from '../src/records'
 import RootView from '../src/RootView.vue'
 import { installBridge, removeBridge, type Handler } from './fakeBridge'
-
-function server(port: number, fields: Partial<ServerStatus> = {}): ServerStatus {
-  return {
-    label: `S${port}`,
-    category: 'NoMods',
-    host: '10.0.0.1',
-    port,
-    query: port + 1,
-    online: true,
-    name: '',
-    map: 'chernarusplus',
-    players: 12,
-    max: 60,
-    pingMs: 30,
-    ...fields,
-  }
-}
+import { server } from './fixtures'
 
 let wrapper: VueWrapper | undefined
 
