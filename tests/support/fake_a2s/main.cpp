@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,13 @@ int main(int argc, char** argv) {
         return usage();
     }
 
+    // Each server looks a little different, so a list of them reads like a real community.
+    const char* const maps[] = {"chernarusplus", "enoch", "sakhal"};
     std::vector<velmora::testing::FakeA2SScript> scripts(options.count);
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         scripts[i].info.name = "Velmora Test #" + std::to_string(i + 1);
+        scripts[i].info.map = maps[i % std::size(maps)];
+        scripts[i].info.players = static_cast<std::uint8_t>((7 + 23 * i) % 61);
         scripts[i].info.gamePort = static_cast<std::uint16_t>(2302 + 100 * i);
         scripts[i].infoDelay = std::chrono::milliseconds(options.delayMs);
     }
