@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include <type_traits>
 #include <utility>
 
 #include "app/config.hpp"
@@ -11,6 +12,20 @@ namespace {
 
 Failure notInThisBuild(std::string_view method) {
     return Failure{"Функция «" + std::string(method) + "» недоступна в этой сборке лаунчера"};
+}
+
+// Runs the service behind a bound method, or fails the call when this build has none.
+template <class Outcome, class Service, class... Args>
+Outcome callService(std::string_view method, const Service& service, Args&&... args) {
+    if (!service) {
+        return notInThisBuild(method);
+    }
+    if constexpr (std::is_void_v<std::invoke_result_t<const Service&, Args...>>) {
+        service(std::forward<Args>(args)...);
+        return {};
+    } else {
+        return service(std::forward<Args>(args)...);
+    }
 }
 
 }  // namespace
@@ -31,24 +46,15 @@ void App::shutdown(shell::ShellContext&) {
 }
 
 Result<std::vector<ServerStatus>> App::GetServers() {
-    if (!services_.getServers) {
-        return notInThisBuild("GetServers");
-    }
-    return services_.getServers();
+    return callService<Result<std::vector<ServerStatus>>>("GetServers", services_.getServers);
 }
 
 Result<LauncherInfo> App::GetInfo() {
-    if (!services_.getInfo) {
-        return notInThisBuild("GetInfo");
-    }
-    return services_.getInfo();
+    return callService<Result<LauncherInfo>>("GetInfo", services_.getInfo);
 }
 
 Status App::PerformUpdate() {
-    if (!services_.performUpdate) {
-        return notInThisBuild("PerformUpdate");
-    }
-    return services_.performUpdate([this] {
+    return callService<Status>("PerformUpdate", services_.performUpdate, [this] {
         if (shell::ShellContext* context = ctx.load()) {
             context->quit();
         }
@@ -56,61 +62,35 @@ Status App::PerformUpdate() {
 }
 
 Status App::LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods) {
-    if (!services_.launchGame) {
-        return notInThisBuild("LaunchGame");
-    }
-    return services_.launchGame(host, port, nick, mods);
+    return callService<Status>("LaunchGame", services_.launchGame, host, port, nick, mods);
 }
 
 Result<std::string> App::DetectGame() {
-    if (!services_.detectGame) {
-        return notInThisBuild("DetectGame");
-    }
-    return services_.detectGame();
+    return callService<Result<std::string>>("DetectGame", services_.detectGame);
 }
 
 Result<bool> App::IsGameRunning() {
-    if (!services_.isGameRunning) {
-        return notInThisBuild("IsGameRunning");
-    }
-    return services_.isGameRunning();
+    return callService<Result<bool>>("IsGameRunning", services_.isGameRunning);
 }
 
 Status App::StopGame() {
-    if (!services_.stopGame) {
-        return notInThisBuild("StopGame");
-    }
-    return services_.stopGame();
+    return callService<Status>("StopGame", services_.stopGame);
 }
 
 Result<SteamUser> App::GetSteamUser() {
-    if (!services_.getSteamUser) {
-        return notInThisBuild("GetSteamUser");
-    }
-    return services_.getSteamUser();
+    return callService<Result<SteamUser>>("GetSteamUser", services_.getSteamUser);
 }
 
 Result<ModProgress> App::GetModProgress() {
-    if (!services_.getModProgress) {
-        return notInThisBuild("GetModProgress");
-    }
-    return services_.getModProgress();
+    return callService<Result<ModProgress>>("GetModProgress", services_.getModProgress);
 }
 
 Status App::SetDiscordActivity(DiscordPresence presence) {
-    if (!services_.setDiscordActivity) {
-        return notInThisBuild("SetDiscordActivity");
-    }
-    services_.setDiscordActivity(presence);
-    return {};
+    return callService<Status>("SetDiscordActivity", services_.setDiscordActivity, presence);
 }
 
 Status App::ClearDiscordActivity() {
-    if (!services_.clearDiscordActivity) {
-        return notInThisBuild("ClearDiscordActivity");
-    }
-    services_.clearDiscordActivity();
-    return {};
+    return callService<Status>("ClearDiscordActivity", services_.clearDiscordActivity);
 }
 
 Status App::WinMinimise() {
