@@ -14,8 +14,8 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeA2SScript;
-using testing::FakeA2SServer;
+using testsupport::FakeA2SScript;
+using testsupport::FakeA2SServer;
 
 ServerStatus entry(std::string label, std::uint16_t query) {
     ServerStatus status;

@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using testing::FakeA2SScript;
-using testing::FakeA2SServer;
+using testsupport::FakeA2SScript;
+using testsupport::FakeA2SServer;
 
 const std::string infoHeader = "\xFF\xFF\xFF\xFF\x49\x11"s;
 

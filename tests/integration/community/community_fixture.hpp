@@ -16,8 +16,8 @@ class CommunityTest : public ::testing::Test {
   protected:
     void SetUp() override {
         static std::string whyNot;
-        static std::unique_ptr<testing::TestCommunity> shared =
-            testing::TestCommunity::open(whyNot);
+        static std::unique_ptr<testsupport::TestCommunity> shared =
+            testsupport::TestCommunity::open(whyNot);
         if (!shared) {
             GTEST_SKIP() << whyNot;
         }
@@ -38,7 +38,7 @@ class CommunityTest : public ::testing::Test {
         return request;
     }
 
-    testing::TestCommunity* community = nullptr;
+    testsupport::TestCommunity* community = nullptr;
 };
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 namespace velmora {
 namespace {
 
-using testing::Reply;
+using testsupport::Reply;
 
 class HttpClientTest : public CommunityTest {};
 

@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-using testing::Reply;
+using testsupport::Reply;
 
 class ReportTest : public CommunityTest {};
 
@@ -17,7 +17,7 @@ TEST_F(ReportTest, PostsTheReportObjectByteForByte) {
     community->setReply("/api/launcher/report",
                         Reply{.status = 500, .reason = "Oops", .body = std::string(4096, 'z')});
     sendLaunchReport(settings(), "76561198000000001");
-    std::vector<testing::RecordedRequest> requests = community->requests();
+    std::vector<testsupport::RecordedRequest> requests = community->requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/api/launcher/report");

@@ -16,8 +16,8 @@
 namespace velmora {
 namespace {
 
-using testing::ChildProcess;
-using testing::WebDriver;
+using testsupport::ChildProcess;
+using testsupport::WebDriver;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream file(path);

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <sys/socket.h>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
@@ -214,4 +214,4 @@ void CommunityServer::serve(asio::ip::tcp::socket socket) {
     stream.lowest_layer().close(error);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

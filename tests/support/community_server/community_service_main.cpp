@@ -23,7 +23,7 @@
 #include "community_server.hpp"
 #include "control_protocol.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 std::string hexBytes(const std::string& bytes, bool upper) {
@@ -140,7 +140,7 @@ int run(const std::filesystem::path& folder, std::uint16_t port,
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return velmora::testing::run(
+        return velmora::testsupport::run(
             arguments[0], port, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     } catch (const std::exception& failure) {
         std::cerr << "velmora_community_service: " << failure.what() << "\n";

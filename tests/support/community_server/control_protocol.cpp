@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 std::string toHex(const std::string& bytes) {
@@ -75,4 +75,4 @@ std::vector<RecordedRequest> requestsFromJson(const nlohmann::json& json) {
     return out;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -17,8 +17,8 @@
 namespace velmora {
 namespace {
 
-using testing::FakeShellContext;
-using testing::TemporaryAppData;
+using testsupport::FakeShellContext;
+using testsupport::TemporaryAppData;
 
 struct LaunchRequest {
     std::string host;
