@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.hpp"
+
 namespace velmora {
 namespace {
 
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReplyCase>& param) {
         std::string name;
         for (const char* c = param.param.what; *c != '\0'; ++c) {
-            if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) {
+            if (isAsciiLetter(*c) || isAsciiDigit(*c)) {
                 name.push_back(*c);
             } else {
                 name.push_back('_');
