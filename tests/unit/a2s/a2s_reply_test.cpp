@@ -53,6 +53,7 @@ TEST_P(A2SInfoReply, ReadsAsExpected) {
     if (!c.error.empty()) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error(), c.error);
+        EXPECT_EQ(parsed.failure().kind, ErrorKind::protocol);
         return;
     }
     ASSERT_TRUE(parsed.ok()) << parsed.error();
