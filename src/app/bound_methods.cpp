@@ -16,6 +16,7 @@ struct MethodTraits;
 
 template <class R, class... Parameters>
 struct MethodTraits<R (App::*)(Parameters...)> {
+    using Outcome = R;
     using Arguments = std::tuple<std::decay_t<Parameters>...>;
     static constexpr std::size_t arity = sizeof...(Parameters);
 };
@@ -35,6 +36,12 @@ Result<std::string> completion(const Result<T>& result) {
     return toJson(*result);
 }
 
+// The answer of a method that never fails.
+template <class T>
+Result<std::string> completion(const T& value) {
+    return toJson(value);
+}
+
 // Reads each element of the arguments array into the parameter in its place; the first that
 // cannot be read stops the call before the method runs.
 template <class Arguments, std::size_t... I>
@@ -45,7 +52,8 @@ Status readArguments(const JsonDocument& document, std::size_t argumentsNode, Ar
     [[maybe_unused]] auto readOne = [&](std::size_t position, auto& value) {
         if (status) {
             if (Status read = readJson(document, node, value); !read) {
-                status = Failure{"аргумент " + std::to_string(position + 1) + ": " + read.error()};
+                status = Failure{"аргумент " + std::to_string(position + 1) + ": " + read.error(),
+                                 ErrorKind::invalidInput};
             }
             node = document.nextSibling(node);
         }
@@ -63,8 +71,13 @@ Result<std::string> invoke(App& app, const JsonDocument& document, std::size_t a
         !read) {
         return read.failure();
     }
-    return completion(std::apply(
-        [&](auto&... arguments) { return (app.*method)(std::move(arguments)...); }, values));
+    auto run = [&](auto&... arguments) { return (app.*method)(std::move(arguments)...); };
+    if constexpr (std::is_void_v<typename Traits::Outcome>) {
+        std::apply(run, values);
+        return std::string("null");
+    } else {
+        return completion(std::apply(run, values));
+    }
 }
 
 template <auto method>
