@@ -1,5 +1,7 @@
 #include "community/report.hpp"
 
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -40,11 +42,21 @@ TEST_F(ReportTest, ASilentServiceEndsTheReportAtItsTimeLimit) {
 }
 
 TEST_F(ReportTest, ReportLaunchReturnsAtOnceAndReportsInTheBackground) {
-    community->setReply("/api/launcher/report", Reply{.delay = std::chrono::milliseconds(200)});
-    const auto start = std::chrono::steady_clock::now();
-    reportLaunch(settings(), [] { return std::string("76561198000000001"); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
-    for (int i = 0; i < 100 && community->requests().empty(); ++i) {
+    // The report may not even ask for the account until the test has seen reportLaunch
+    // return: were it made on the caller's thread, the account would be asked for first, and
+    // unanswered.
+    std::promise<void> returned;
+    std::shared_future<void> seen = returned.get_future().share();
+    auto account = std::make_shared<std::promise<bool>>();
+    std::future<bool> askedAfterReturn = account->get_future();
+    reportLaunch(settings(), [seen, account] {
+        account->set_value(seen.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+        return std::string("76561198000000001");
+    });
+    returned.set_value();
+    ASSERT_EQ(askedAfterReturn.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(askedAfterReturn.get());
+    for (int i = 0; i < 200 && community->requests().empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(community->requestCount("/api/launcher/report"), 1u);
