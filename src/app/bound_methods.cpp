@@ -19,6 +19,18 @@ struct MethodTraits<R (App::*)(Parameters...)> {
     using Outcome = R;
     using Arguments = std::tuple<std::decay_t<Parameters>...>;
     static constexpr std::size_t arity = sizeof...(Parameters);
+    static constexpr std::array<WireType, arity> parameters{
+        wireTypeOf<std::decay_t<Parameters>>...};
+};
+
+// How a method's result travels: a Result or a Status carries it, or a failure.
+template <class Outcome>
+struct OutcomeTraits {
+    static constexpr WireType result = wireTypeOf<Outcome>;
+};
+template <class T>
+struct OutcomeTraits<Result<T>> {
+    static constexpr WireType result = wireTypeOf<T>;
 };
 
 Result<std::string> completion(const Status& status) {
@@ -82,7 +94,9 @@ Result<std::string> invoke(App& app, const JsonDocument& document, std::size_t a
 
 template <auto method>
 constexpr BoundMethod bind(std::string_view name) {
-    return {name, MethodTraits<decltype(method)>::arity, &invoke<method>};
+    using Traits = MethodTraits<decltype(method)>;
+    using Outcome = OutcomeTraits<typename Traits::Outcome>;
+    return {name, Traits::arity, &invoke<method>, Traits::parameters, Outcome::result};
 }
 
 constexpr std::array methods{
