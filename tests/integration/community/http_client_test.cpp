@@ -78,7 +78,11 @@ TEST_F(HttpClientTest, FailsWhenTheReplyBreaksOff) {
     EXPECT_EQ(timedOut.failure().kind, ErrorKind::timeout) << timedOut.error();
     Result<TextReply> reset = fetchText(get("/reset"), 1024);
     ASSERT_FALSE(reset.ok());
-    EXPECT_EQ(reset.failure().kind, ErrorKind::io) << reset.error();
+    // WinHTTP (under Wine at least) calls a connection reset before any reply an invalid
+    // server response.
+    EXPECT_TRUE(reset.failure().kind == ErrorKind::io ||
+                reset.failure().kind == ErrorKind::protocol)
+        << reset.error();
     // Closed before the promised length: a short body must not pass for a whole one.
     community->setReply("/cut", Reply{.body = "partial", .fault = Reply::Fault::cut});
     Result<TextReply> cut = fetchText(get("/cut"), 1024);
