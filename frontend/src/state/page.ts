@@ -62,6 +62,9 @@ export function createPage() {
   const failCounts = new Map<string, number>()
   let startedAt = 0
   let graceUntil = 0
+  // A launch without mods shows no busy state, so its button stays enabled; a second click
+  // meanwhile must not start a second game.
+  let launchPending = false
   let listTimer: ReturnType<typeof setInterval> | undefined
   let runningTimer: ReturnType<typeof setInterval> | undefined
   let toastTimer: ReturnType<typeof setTimeout> | undefined
@@ -170,8 +173,17 @@ export function createPage() {
   async function togglePlay() {
     const server = selectedServer.value
     if (server === null) return
-    if (state.running) await stop()
-    else await launch(server)
+    if (state.running) {
+      await stop()
+      return
+    }
+    if (launchPending) return
+    launchPending = true
+    try {
+      await launch(server)
+    } finally {
+      launchPending = false
+    }
   }
 
   async function loadInfo() {
