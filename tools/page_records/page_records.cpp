@@ -47,14 +47,17 @@ std::vector<RecordDescription> bridgeRecords() {
             describe<SteamUser>(),    describe<Config>()};
 }
 
-std::string baseShape(const WireType& type) {
+// The names of the page's shapes differ from TypeScript's only for integers.
+enum class Dialect { shape, typeScript };
+
+std::string typeName(const WireType& type, Dialect dialect) {
     switch (type.kind) {
         case WireType::Kind::nothing:
             return "void";
         case WireType::Kind::text:
             return "string";
         case WireType::Kind::integer:
-            return "integer";
+            return dialect == Dialect::shape ? "integer" : "number";
         case WireType::Kind::flag:
             return "boolean";
         case WireType::Kind::record:
@@ -67,27 +70,13 @@ std::string baseShape(const WireType& type) {
 
 std::string fieldShape(const FieldDescription& field) {
     if (field.omittedWhenEmpty) {
-        return baseShape(field.type) + "?";
+        return typeName(field.type, Dialect::shape) + "?";
     }
-    return baseShape(field.type) + (field.type.nullable ? "|null" : "");
+    return typeName(field.type, Dialect::shape) + (field.type.nullable ? "|null" : "");
 }
 
 std::string typeScript(const WireType& type, bool allowNull) {
-    switch (type.kind) {
-        case WireType::Kind::nothing:
-            return "void";
-        case WireType::Kind::text:
-            return "string";
-        case WireType::Kind::integer:
-            return "number";
-        case WireType::Kind::flag:
-            return "boolean";
-        case WireType::Kind::record:
-            return std::string(type.record);
-        case WireType::Kind::list:
-            return std::string(type.record) + "[]" + (allowNull && type.nullable ? " | null" : "");
-    }
-    return {};
+    return typeName(type, Dialect::typeScript) + (allowNull && type.nullable ? " | null" : "");
 }
 
 // The records that the methods name, with those their fields name in turn.
@@ -177,8 +166,8 @@ std::string pageRecordsModule() {
         "export const boundMethods = {\n";
     for (const BoundMethod& method : boundMethods()) {
         out += "  " + std::string(method.name) + ": { arity: " + std::to_string(method.arity) +
-               ", result: '" + baseShape(method.result) + (method.result.nullable ? "|null" : "") +
-               "' },\n";
+               ", result: '" + typeName(method.result, Dialect::shape) +
+               (method.result.nullable ? "|null" : "") + "' },\n";
     }
     out += "} as const\n";
     return out;
