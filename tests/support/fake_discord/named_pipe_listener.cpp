@@ -51,11 +51,15 @@ class NamedPipeListener final : public DiscordListener {
     }
 
     bool accept() override {
-        std::optional<DWORD> connected = await([&](OVERLAPPED* overlapped) {
-            return ConnectNamedPipe(pipe_.get(), overlapped) ||
-                   GetLastError() == ERROR_PIPE_CONNECTED;
-        });
-        return connected.has_value();
+        Handle completed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = completed.get();
+        // A client that came before this call is already connected, with no transfer to wait
+        // for.
+        if (ConnectNamedPipe(pipe_.get(), &overlapped) || GetLastError() == ERROR_PIPE_CONNECTED) {
+            return true;
+        }
+        return GetLastError() == ERROR_IO_PENDING && finish(overlapped).has_value();
     }
 
     std::string read() override {
@@ -86,31 +90,28 @@ class NamedPipeListener final : public DiscordListener {
     void stop() override { SetEvent(stopped_.get()); }
 
   private:
-    // Starts one overlapped operation and waits for it; nothing when it failed or the listener
-    // was stopped.
+    // Starts one overlapped read or write and waits for it; nothing when it failed or the
+    // listener was stopped.
     template <class Start>
     std::optional<DWORD> await(const Start& start) {
         Handle completed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        if (!completed.valid() || WaitForSingleObject(stopped_.get(), 0) == WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
         OVERLAPPED overlapped{};
         overlapped.hEvent = completed.get();
-        if (start(&overlapped)) {
-            SetEvent(completed.get());
-        } else if (GetLastError() != ERROR_IO_PENDING) {
+        if (!start(&overlapped) && GetLastError() != ERROR_IO_PENDING) {
             return std::nullopt;
         }
-        const HANDLE waits[] = {completed.get(), stopped_.get()};
+        return finish(overlapped);
+    }
+
+    std::optional<DWORD> finish(OVERLAPPED& overlapped) {
+        const HANDLE waits[] = {overlapped.hEvent, stopped_.get()};
+        DWORD count = 0;
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
             CancelIoEx(pipe_.get(), &overlapped);
-            DWORD ignored = 0;
-            GetOverlappedResult(pipe_.get(), &overlapped, &ignored, TRUE);
+            GetOverlappedResult(pipe_.get(), &overlapped, &count, TRUE);
             return std::nullopt;
         }
-        DWORD count = 0;
-        if (!GetOverlappedResult(pipe_.get(), &overlapped, &count, FALSE) &&
-            GetLastError() != ERROR_PIPE_CONNECTED) {
+        if (!GetOverlappedResult(pipe_.get(), &overlapped, &count, FALSE)) {
             return std::nullopt;
         }
         return count;
