@@ -141,6 +141,15 @@ bool worthRetrying(int error) {
            error == EINPROGRESS;
 }
 
+// A shared folder such as /tmp lets any user put a socket under Discord's name; the presence
+// goes only to a listener of this user's own.
+bool ownedByThisUser(int socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
+
 }  // namespace
 
 std::vector<std::string> discordIpcEndpoints() {
@@ -172,8 +181,12 @@ Result<std::unique_ptr<DiscordIpcConnection>> connectDiscordIpc() {
             return systemFailure(errno, ErrorKind::io);
         }
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            return std::unique_ptr<DiscordIpcConnection>(
-                std::make_unique<UnixSocketConnection>(socket));
+            if (ownedByThisUser(socket)) {
+                return std::unique_ptr<DiscordIpcConnection>(
+                    std::make_unique<UnixSocketConnection>(socket));
+            }
+            ::close(socket);
+            continue;
         }
         int error = errno;
         ::close(socket);

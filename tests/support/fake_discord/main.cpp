@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
     std::mutex output;
     options.onFrame = [&output](const testing::FakeDiscordFrame& frame) {
         std::lock_guard lock(output);
-        std::string_view kind = frame.opcode == handshakeOpcode ? "handshake"
-                                : frame.opcode == commandOpcode ? "command"
-                                                                : "opcode";
-        std::cout << "connection " << frame.connection << " " << kind << " " << frame.opcode << " "
-                  << frame.payload.size() << " bytes: " << frame.payload << std::endl;
+        std::string_view kind = frame.opcode == handshakeOpcode ? " (handshake)"
+                                : frame.opcode == commandOpcode ? " (command)"
+                                                                : "";
+        std::cout << "connection " << frame.connection << ", opcode " << frame.opcode << kind
+                  << ", " << frame.payload.size() << " bytes: " << frame.payload << std::endl;
     };
     options.onConnection = [&output](int connection, bool opened) {
         std::lock_guard lock(output);
