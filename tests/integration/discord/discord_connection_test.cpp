@@ -47,6 +47,16 @@ bool finishes(std::future<void>& request) {
     return request.wait_for(30s) == std::future_status::ready;
 }
 
+// Two requests made at the same moment, as two page calls: true when both have ended.
+bool twoRequestsAtOnceFinish(DiscordConnection& connection) {
+    std::future<void> first =
+        std::async(std::launch::async, [&] { connection.discordSet(presence("a")); });
+    std::future<void> second =
+        std::async(std::launch::async, [&] { connection.discordSet(presence("b")); });
+    bool firstEnded = finishes(first);
+    return finishes(second) && firstEnded;
+}
+
 class DiscordConnectionTest : public ::testing::Test {
   protected:
     testing::IsolatedDiscordFolder folder;
@@ -81,12 +91,7 @@ TEST_F(DiscordConnectionTest, LogsInOnceThenSendsEachActivity) {
 TEST_F(DiscordConnectionTest, WithoutDiscordRequestsWaitTheirTurnAndNeitherFails) {
     DiscordConnection connection(settings, quick);
     const Clock::time_point start = Clock::now();
-    std::future<void> first =
-        std::async(std::launch::async, [&] { connection.discordSet(presence("a")); });
-    std::future<void> second =
-        std::async(std::launch::async, [&] { connection.discordSet(presence("b")); });
-    ASSERT_TRUE(finishes(first));
-    ASSERT_TRUE(finishes(second));
+    ASSERT_TRUE(twoRequestsAtOnceFinish(connection));
     // Each spends its own open budget, one after the other.
     EXPECT_GE(Clock::now() - start, 2 * (quick.openBudget - quick.openRetryEvery));
 }
@@ -169,12 +174,7 @@ TEST_F(DiscordConnectionTest, ADiscordThatDoesNotAnswerCostsOneReplyLimitAndTheC
         SCOPED_TRACE(c.name);
         testing::FakeDiscord discord(answering(c.answersHandshake, false));
         DiscordConnection connection(settings, {300ms, 50ms, 200ms});
-        std::future<void> first =
-            std::async(std::launch::async, [&] { connection.discordSet(presence("a")); });
-        std::future<void> second =
-            std::async(std::launch::async, [&] { connection.discordSet(presence("b")); });
-        ASSERT_TRUE(finishes(first));
-        ASSERT_TRUE(finishes(second));
+        ASSERT_TRUE(twoRequestsAtOnceFinish(connection));
         ASSERT_TRUE(discord.waitForDisconnects(2));
         std::vector<std::int32_t> opcodes;
         for (const testing::FakeDiscordFrame& frame : discord.frames()) {

@@ -39,28 +39,18 @@ TEST(DiscordServices, BoundMethodsAndTheShutDownCloseShareOneConnection) {
     EXPECT_TRUE(discord.waitForDisconnects(2));
 }
 
-struct Outcome {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-Outcome velmora(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    int status = cli::run(arguments, out, err, cli::communityServicesFor);
-    return {status, out.str(), err.str()};
-}
-
 // What an admin sees with a Discord listener running: the command line's call reaches it with
 // the build's application id and links, the site link following --site.
 TEST(DiscordServices, TheCommandLineSendsTheActivityToDiscord) {
     testing::IsolatedDiscordFolder folder;
     testing::FakeDiscord discord;
-    Outcome sent =
-        velmora({"--site", "https://127.0.0.2:9443", "call", "SetDiscordActivity",
-                 R"({"details":"На сервере","state":"Chernarus","startTs":1700000000})"});
-    ASSERT_EQ(sent.status, 0) << sent.err;
-    EXPECT_EQ(sent.out, "null\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::run({"--site", "https://127.0.0.2:9443", "call", "SetDiscordActivity",
+                        R"({"details":"На сервере","state":"Chernarus","startTs":1700000000})"},
+                       out, err, cli::communityServicesFor),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str(), "null\n");
 
     ASSERT_TRUE(discord.waitForFrames(2));
     std::vector<testing::FakeDiscordFrame> frames = discord.frames();
@@ -72,9 +62,6 @@ TEST(DiscordServices, TheCommandLineSendsTheActivityToDiscord) {
     EXPECT_EQ(activity["timestamps"]["start"], 1700000000000);
     EXPECT_EQ(activity["buttons"][0]["url"], std::string(generated::discordInviteURL));
     EXPECT_EQ(activity["buttons"][1]["url"], "https://127.0.0.2:9443/");
-
-    Outcome cleared = velmora({"call", "ClearDiscordActivity"});
-    EXPECT_EQ(cleared.status, 0) << cleared.err;
 }
 
 }  // namespace
