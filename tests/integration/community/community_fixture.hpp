@@ -34,7 +34,9 @@ class CommunityTest : public ::testing::Test {
         HttpRequest request;
         request.url = community->baseUrl() + path;
         request.caFile = community->caFile();
-        request.timeLimit = std::chrono::seconds(10);
+        // Far above what any exchange here needs, even under a sanitizer on a busy machine (ten
+        // redirects are ten handshakes); the tests of the time limit set their own.
+        request.timeLimit = std::chrono::seconds(60);
         return request;
     }
 

@@ -2,7 +2,6 @@
 
 #include <future>
 #include <memory>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -49,16 +48,19 @@ TEST_F(ReportTest, ReportLaunchReturnsAtOnceAndReportsInTheBackground) {
     std::shared_future<void> seen = returned.get_future().share();
     auto account = std::make_shared<std::promise<bool>>();
     std::future<bool> askedAfterReturn = account->get_future();
-    reportLaunch(settings(), [seen, account] {
+    // Goes when the report's thread lets go of the account function, its last act; waiting for
+    // it leaves no report half done when the test ends.
+    std::promise<void> ended;
+    std::future<void> reportEnded = ended.get_future();
+    std::shared_ptr<void> lastAct(nullptr, [&ended](void*) { ended.set_value(); });
+    reportLaunch(settings(), [seen, account, lastAct = std::move(lastAct)] {
         account->set_value(seen.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
         return std::string("76561198000000001");
     });
     returned.set_value();
     ASSERT_EQ(askedAfterReturn.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_TRUE(askedAfterReturn.get());
-    for (int i = 0; i < 200 && community->requests().empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ASSERT_EQ(reportEnded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(community->requestCount("/api/launcher/report"), 1u);
 }
 
