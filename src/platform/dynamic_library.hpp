@@ -18,7 +18,8 @@ class DynamicLibrary {
 
     static Result<DynamicLibrary> load(const std::filesystem::path& path);
 
-    DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    DynamicLibrary(DynamicLibrary&& other) noexcept
+        : handle_(std::exchange(other.handle_, nullptr)) {}
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept {
         if (this != &other) {
             unload();

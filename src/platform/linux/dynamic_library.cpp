@@ -1,7 +1,6 @@
 #include "platform/dynamic_library.hpp"
 
 #include <dlfcn.h>
-
 #include <utility>
 
 namespace velmora::platform {

@@ -7,10 +7,11 @@ namespace velmora {
 
 Result<std::filesystem::path> steamClientLibrary(const ClientLibrarySearch& search) {
     if (search.flatpakSteam) {
-        return Failure{"Steam установлен как Flatpak, а с ним лаунчер не может загружать моды: "
-                       "библиотека Steam в этом случае аварийно завершается. Установите Steam "
-                       "из пакетов вашего дистрибутива",
-                       ErrorKind::refused};
+        return Failure{
+            "Steam установлен как Flatpak, а с ним лаунчер не может загружать моды: "
+            "библиотека Steam в этом случае аварийно завершается. Установите Steam "
+            "из пакетов вашего дистрибутива",
+            ErrorKind::refused};
     }
     constexpr const char* name = "libsteam_api.so";
     const std::filesystem::path gameFolder = search.gameExecutable.parent_path();

@@ -55,8 +55,8 @@ Result<WorkshopClient> WorkshopClient::open(const std::filesystem::path& library
     }
     Result<InitFunction*> init = loaded->function<InitFunction>(initName);
     if (!init) {
-        return Failure{"Failed to find " + std::string(initName) + " procedure in " + where +
-                           ": " + init.error(),
+        return Failure{"Failed to find " + std::string(initName) + " procedure in " + where + ": " +
+                           init.error(),
                        ErrorKind::notFound};
     }
     if (!(*init)()) {

@@ -3,15 +3,14 @@
 // exports out (FAKE_STEAM_NO_INIT, FAKE_STEAM_LEGACY, FAKE_STEAM_NO_DOWNLOAD_ITEM).
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <type_traits>
 
+#include "fake_platform.hpp"
 #include "fake_steam_script.hpp"
-#include "own_folder.hpp"
 #include "steam/workshop/steam_client_api.hpp"
 
 using namespace velmora::steam_client;
@@ -76,8 +75,7 @@ struct FakeSteam {
 FakeSteam fake;
 
 [[maybe_unused]] std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(name) + "=" + (value != nullptr ? value : "");
+    return std::string(name) + "=" + environmentValue(name);
 }
 
 ISteamUGC* accessor(std::string_view name) {
@@ -180,6 +178,6 @@ FAKE_EXPORT bool SteamAPI_ISteamUGC_GetItemDownloadInfo(ISteamUGC* self, Publish
 static_assert(std::is_same_v<decltype(SteamAPI_SteamUGC_v014), AccessorFunction>);
 static_assert(std::is_same_v<decltype(SteamAPI_ISteamUGC_GetItemState), GetItemStateFunction>);
 static_assert(std::is_same_v<decltype(SteamAPI_ISteamUGC_SubscribeItem), SubscribeItemFunction>);
-static_assert(std::is_same_v<decltype(SteamAPI_ISteamUGC_GetItemDownloadInfo),
-                             GetItemDownloadInfoFunction>);
+static_assert(
+    std::is_same_v<decltype(SteamAPI_ISteamUGC_GetItemDownloadInfo), GetItemDownloadInfoFunction>);
 }

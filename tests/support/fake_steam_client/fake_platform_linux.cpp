@@ -1,6 +1,7 @@
+#include <cstdlib>
 #include <dlfcn.h>
 
-#include "own_folder.hpp"
+#include "fake_platform.hpp"
 
 namespace velmora::fake_steam_client {
 
@@ -10,6 +11,11 @@ std::filesystem::path ownFolder() {
         return {};
     }
     return std::filesystem::path(info.dli_fname).parent_path();
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
 
 }  // namespace velmora::fake_steam_client

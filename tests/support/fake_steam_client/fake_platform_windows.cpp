@@ -1,8 +1,6 @@
 #include <windows.h>
 
-#include <string>
-
-#include "own_folder.hpp"
+#include "fake_platform.hpp"
 
 namespace velmora::fake_steam_client {
 
@@ -17,6 +15,12 @@ std::filesystem::path ownFolder() {
     DWORD length = GetModuleFileNameW(self, name.data(), static_cast<DWORD>(name.size()));
     name.resize(length);
     return std::filesystem::path(name).parent_path();
+}
+
+std::string environmentValue(const char* name) {
+    char value[256] = {};
+    DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+    return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
 }
 
 }  // namespace velmora::fake_steam_client
