@@ -4,12 +4,16 @@
 
 #include "app/app.hpp"
 #include "app/community_services.hpp"
+#include "app/game_services.hpp"
 #include "app/window_settings.hpp"
 #include "shell/embedded_page.hpp"
 
 int main() {
     using namespace velmora;
-    App app(communityServices(compiledCommunitySettings()));
+    CommunitySettings community = compiledCommunitySettings();
+    AppServices services = communityServices(community);
+    addGameServices(services, community);
+    App app(std::move(services));
     Status ran = shell::run(launcherWindowSettings(app, shell::embeddedPageFiles()));
     if (!ran) {
         std::cerr << "Error: " << ran.error() << std::endl;

@@ -106,8 +106,16 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     const std::string& command = arguments[at];
     if (command == "call" && at + 1 < arguments.size()) {
-        App app(makeServices(options));
-        return call(app, arguments[at + 1], std::span(arguments).subspan(at + 2), out, err);
+        AppServices services = makeServices(options);
+        // This process ends with the call, so what the call left running (the launch report)
+        // gets its time first.
+        std::function<void()> finishPendingWork = services.finishPendingWork;
+        App app(std::move(services));
+        int status = call(app, arguments[at + 1], std::span(arguments).subspan(at + 2), out, err);
+        if (finishPendingWork) {
+            finishPendingWork();
+        }
+        return status;
     }
     if (command == "servers" && at + 1 == arguments.size()) {
         App app(makeServices(options));

@@ -1,6 +1,7 @@
 #include "community_options.hpp"
 
 #include "app/community_services.hpp"
+#include "app/game_services.hpp"
 
 namespace velmora::cli {
 
@@ -12,7 +13,9 @@ AppServices communityServicesFor(const Options& options) {
     if (options.caFile) {
         settings.caFile = *options.caFile;
     }
-    return communityServices(settings);
+    AppServices services = communityServices(settings);
+    addGameServices(services, settings);
+    return services;
 }
 
 }  // namespace velmora::cli

@@ -5,8 +5,8 @@
 
 namespace velmora::cli {
 
-// The community services this launcher was built with, with the site and the CA that the
-// command line names in their place.
+// The community and game services this launcher was built with, with the site and the CA that
+// the command line names in their place.
 AppServices communityServicesFor(const Options& options);
 
 }  // namespace velmora::cli
