@@ -2,6 +2,8 @@
 
 #include "app/community_services.hpp"
 #include "app/game_services.hpp"
+#include "steam/workshop/ensure_mods.hpp"
+#include "steam/workshop/mod_progress.hpp"
 
 namespace velmora::cli {
 
@@ -14,7 +16,9 @@ AppServices communityServicesFor(const Options& options) {
         settings.caFile = *options.caFile;
     }
     AppServices services = communityServices(settings);
-    addGameServices(services, settings);
+    addGameServices(services, settings,
+                    [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
+    services.getModProgress = [] { return getModProgress(); };
     return services;
 }
 

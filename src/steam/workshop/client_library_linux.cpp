@@ -1,6 +1,5 @@
-#include <system_error>
-
 #include "core/utf8.hpp"
+#include "platform/file_existence.hpp"
 #include "steam/workshop/client_library.hpp"
 
 namespace velmora {
@@ -17,8 +16,7 @@ Result<std::filesystem::path> steamClientLibrary(const ClientLibrarySearch& sear
     const std::filesystem::path gameFolder = search.gameExecutable.parent_path();
     for (const std::filesystem::path& folder : {gameFolder, search.launcherFolder}) {
         std::filesystem::path library = folder / name;
-        std::error_code error;
-        if (!folder.empty() && std::filesystem::is_regular_file(library, error)) {
+        if (!folder.empty() && platform::fileExists(library)) {
             return library;
         }
     }

@@ -7,6 +7,7 @@
 #include "core/mod.hpp"
 #include "core/utf8.hpp"
 #include "platform/environment_variables.hpp"
+#include "steam/game_install.hpp"
 #include "steam/workshop/mod_progress.hpp"
 #include "steam/workshop/steam_client_api.hpp"
 #include "steam/workshop/workshop_client.hpp"

@@ -35,4 +35,11 @@ struct ProvisioningHooks {
 // never counts the game as running before the game is started.
 Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hooks);
 
+// The launcher's own hooks: findDayZExe, steamClientLibrary with the launcher's folder and the
+// kind of Steam installed, the steady clock and a real pause.
+ProvisioningHooks launcherProvisioningHooks();
+
+// ensureMods as the launcher runs it.
+Status ensureMods(const std::vector<ModInfo>& mods);
+
 }  // namespace velmora

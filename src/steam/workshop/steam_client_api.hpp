@@ -48,7 +48,4 @@ inline constexpr std::uint32_t itemNeedsUpdate = 8;
 inline constexpr std::uint32_t itemDownloading = 16;
 inline constexpr std::uint32_t itemDownloadPending = 32;
 
-// The game whose Workshop the launcher works with, as Steam's environment variables name it.
-inline constexpr std::string_view dayzAppId = "221100";
-
 }  // namespace velmora::steam_client
