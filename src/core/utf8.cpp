@@ -83,7 +83,7 @@ std::filesystem::path pathFromUtf8(std::string_view text) {
 
 std::string pathToUtf8(const std::filesystem::path& path) {
     if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return path.native();
+        return path.string();
     } else {
         // An unpaired UTF-16 surrogate has no UTF-8 form; such a name cannot come from text.
         try {
