@@ -95,11 +95,14 @@ std::vector<std::string> modLinkNames(const std::vector<ModInfo>& mods, ModLinkN
     std::vector<std::string> names;
     names.reserve(mods.size());
     for (const ModInfo& mod : mods) {
-        std::string preferred =
-            "@" + (style == ModLinkNames::readable ? sanitizeModName(mod.Name, mod.ID)
-                                                   : compactName(mod.ID));
+        // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "@" + a temporary.
+        std::string preferred(1, '@');
+        preferred += style == ModLinkNames::readable ? sanitizeModName(mod.Name, mod.ID)
+                                                     : compactName(mod.ID);
+        std::string byId(1, '@');
+        byId += mod.ID;
         std::string chosen;
-        for (const std::string& candidate : {preferred, "@" + mod.ID}) {
+        for (const std::string& candidate : {preferred, byId}) {
             auto [owner, added] = takenBy.try_emplace(asciiLower(candidate), mod.ID);
             if (added || owner->second == mod.ID) {
                 chosen = candidate;
@@ -122,8 +125,10 @@ std::vector<ModEntry> linkMods(std::string_view gameFolder, std::string_view wor
         std::string target = joinPath(workshopFolder, {mods[i].ID});
         if (!names[i].empty()) {
             std::filesystem::path link = pathFromUtf8(joinPath(gameFolder, {names[i]}));
+            // A launch running beside this one may make the same link first.
             if (platform::dirExists(link) ||
-                platform::makeDirectoryLink(link, pathFromUtf8(target))) {
+                platform::makeDirectoryLink(link, pathFromUtf8(target)) ||
+                platform::dirExists(link)) {
                 entries.push_back({names[i], true});
                 continue;
             }

@@ -100,7 +100,8 @@ std::vector<AccountBlock> AccountBlockPattern::findAll(std::string_view text) co
 }
 
 std::string vdfField(std::string_view body, std::string_view key) {
-    const std::string quotedKey = "\"" + std::string(key) + "\"";
+    std::string quotedKey(1, '"');
+    quotedKey.append(key).push_back('"');
     std::size_t at = 0;
     while ((at = body.find(quotedKey, at)) != none) {
         Quoted quoted = quotedValue(body, skipSpace(body, at + quotedKey.size()));

@@ -1,28 +1,13 @@
-#include <sstream>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli.hpp"
-#include "community_options.hpp"
+#include "cli_outcome.hpp"
 #include "core/json_writer.hpp"
 #include "launch_fixture.hpp"
 #include "test_community.hpp"
 
 namespace velmora {
 namespace {
-
-struct Outcome {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-Outcome velmora(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    int status = cli::run(arguments, out, err, cli::communityServicesFor);
-    return {status, out.str(), err.str()};
-}
 
 // An admin checking a player's machine from a terminal, with the real services behind the CLI.
 using GameCli = LaunchTest;

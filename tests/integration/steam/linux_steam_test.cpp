@@ -80,6 +80,9 @@ TEST(LinuxSteam, TrustsActiveUserOnlyWhileItsSteamProcessRuns) {
         EXPECT_EQ(currentSteamID64(), "76561198000000001");
         steam.setActiveUser(22202, 0);
         EXPECT_EQ(currentSteamID64(), "76561198000000001");
+        // A damaged file counts as no file.
+        steam.writeSteamFile("../../../.steam/registry.vdf", "\"Registry\" { \"HKCU\" {");
+        EXPECT_EQ(currentSteamID64(), "76561198000000001");
     }
 }
 
