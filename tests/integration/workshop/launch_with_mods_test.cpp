@@ -7,8 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/game_services.hpp"
-#include "cli.hpp"
-#include "community_options.hpp"
+#include "cli_outcome.hpp"
 #include "fake_game.hpp"
 #include "launch_fixture.hpp"
 #include "steam/workshop/mod_progress.hpp"
@@ -110,26 +109,24 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
 TEST_F(LaunchWithMods, TheCommandLineShowsTheDownloadWhileTheLauncherWaits) {
     // One pause of the launcher's own 600 ms between the two cycles.
     script({{1001, "0 16@1/2 4"}, {1002, "4"}});
-    auto velmora = [&](std::vector<std::string> command, std::ostream& out, std::ostream& err) {
-        std::vector<std::string> arguments{"--site", community->baseUrl()};
+    auto call = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), "call");
         if (!community->caFile().empty()) {
-            arguments.insert(arguments.end(), {"--ca-file", pathToUtf8(community->caFile())});
+            command.insert(command.begin(), {"--ca-file", pathToUtf8(community->caFile())});
         }
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        return cli::run(arguments, out, err, cli::communityServicesFor);
+        command.insert(command.begin(), {"--site", community->baseUrl()});
+        return velmora(command);
     };
 
-    std::ostringstream out, err;
-    int status = velmora({"call", "LaunchGame", R"("127.0.0.1")", "2302", R"("Ann")",
-                          R"([{"id":"1001","name":"A"},{"id":"1002","name":"B"}])"},
-                         out, err);
+    Outcome launched = call({"LaunchGame", R"("127.0.0.1")", "2302", R"("Ann")",
+                             R"([{"id":"1001","name":"A"},{"id":"1002","name":"B"}])"});
 
-    ASSERT_EQ(status, 0) << err.str();
-    EXPECT_EQ(out.str(), "null\n");
+    ASSERT_EQ(launched.status, 0) << launched.err;
+    EXPECT_EQ(launched.out, "null\n");
     // How many of the records the poll meets depends on the machine; what it prints does not.
     const std::vector<std::string> records = {
         "Загрузка модов · 0/2", "Загрузка модов · 1/2 · A · 50%", "Загрузка модов · 2/2"};
-    std::istringstream lines(err.str());
+    std::istringstream lines(launched.err);
     std::size_t last = 0;
     for (std::string line; std::getline(lines, line);) {
         auto at = std::find(records.begin(), records.end(), line);
@@ -144,10 +141,9 @@ TEST_F(LaunchWithMods, TheCommandLineShowsTheDownloadWhileTheLauncherWaits) {
     expectGameStartedWithBothMods();
     expectOneReport();
 
-    std::ostringstream progressOut, progressErr;
-    ASSERT_EQ(velmora({"call", "GetModProgress"}, progressOut, progressErr), 0)
-        << progressErr.str();
-    EXPECT_EQ(nlohmann::json::parse(progressOut.str())["active"], false);
+    Outcome progress = call({"GetModProgress"});
+    ASSERT_EQ(progress.status, 0) << progress.err;
+    EXPECT_EQ(nlohmann::json::parse(progress.out)["active"], false);
 }
 
 }  // namespace
