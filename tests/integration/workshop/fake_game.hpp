@@ -83,6 +83,9 @@ struct ProvisioningRecorder {
         };
     }
 
+    ProvisioningRecorder(const ProvisioningRecorder&) = delete;
+    ProvisioningRecorder& operator=(const ProvisioningRecorder&) = delete;
+
     ProvisioningHooks hooks;
     std::chrono::steady_clock::time_point clock{};
     std::vector<std::chrono::milliseconds> pauses;
