@@ -74,33 +74,43 @@ Failure tooLong(std::size_t bytes, bool withMods) {
                    ErrorKind::invalidInput};
 }
 
+// Linux: Steam's command line from "-applaunch" on.
+std::vector<std::string> steamArguments(const Game& game, const std::string& host,
+                                        std::int64_t port, const std::string& modParam) {
+    std::vector<std::string> arguments{"-applaunch", std::string(dayzAppId)};
+    for (std::string& argument : gameArguments(modParam, host, port, game.name, game.params)) {
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
+// The link names that keep Steam's command line under its limit when every link can be made:
+// the readable ones, else the compact ones, else a failure.
+Result<ModLinkNames> linkNamesThatFit(const Game& game, const std::string& host, std::int64_t port,
+                                      const std::vector<ModInfo>& mods) {
+    std::size_t bytes = 0;
+    for (ModLinkNames style : {ModLinkNames::readable, ModLinkNames::compact}) {
+        bytes =
+            commandLineBytes(steamArguments(game, host, port, plannedModParam(game, mods, style)));
+        if (bytes < steamArgumentLimit) {
+            return style;
+        }
+    }
+    return tooLong(bytes, !mods.empty());
+}
+
 // Linux: Steam starts the game under Proton and silently ignores a long command line.
 Status startThroughSteam(const std::vector<std::string>& steam, const Game& game,
                          const std::string& host, std::int64_t port,
                          const std::vector<ModInfo>& mods) {
-    auto steamArguments = [&](const std::string& modParam) {
-        std::vector<std::string> arguments{"-applaunch", std::string(dayzAppId)};
-        for (std::string& argument : gameArguments(modParam, host, port, game.name, game.params)) {
-            arguments.push_back(std::move(argument));
-        }
-        return arguments;
-    };
-    ModLinkNames style = ModLinkNames::readable;
-    if (!mods.empty()) {
-        if (commandLineBytes(steamArguments(plannedModParam(game, mods, style))) >=
-            steamArgumentLimit) {
-            style = ModLinkNames::compact;
-        }
-        std::size_t compactBytes =
-            commandLineBytes(steamArguments(plannedModParam(game, mods, style)));
-        if (compactBytes >= steamArgumentLimit) {
-            return tooLong(compactBytes, true);
-        }
+    Result<ModLinkNames> style = linkNamesThatFit(game, host, port, mods);
+    if (!style) {
+        return style.failure();
     }
     std::string modParam =
         mods.empty() ? std::string()
-                     : joinEntries(linkMods(game.folder, workshopDir(game.exe), mods, style));
-    std::vector<std::string> arguments = steamArguments(modParam);
+                     : joinEntries(linkMods(game.folder, workshopDir(game.exe), mods, *style));
+    std::vector<std::string> arguments = steamArguments(game, host, port, modParam);
     // Links that could not be made are named by their longer paths.
     if (std::size_t bytes = commandLineBytes(arguments); bytes >= steamArgumentLimit) {
         return tooLong(bytes, !mods.empty());
@@ -115,6 +125,17 @@ Status startThroughSteam(const std::vector<std::string>& steam, const Game& game
     return {};
 }
 
+// The game as a launch sees it: the installation and the settings, read afresh.
+Result<Game> findGame(const std::string& nick) {
+    Config settings = loadConfig();
+    Result<std::string> exe = findDayZExe();
+    if (!exe) {
+        return exe.failure();
+    }
+    return Game{*exe, pathToUtf8(pathFromUtf8(*exe).lexically_normal().parent_path()),
+                nick.empty() ? settings.Nick : nick, settings.Params};
+}
+
 }  // namespace
 
 Status launchDayZ(const std::string& host, std::int64_t port, const std::string& nick,
@@ -122,25 +143,30 @@ Status launchDayZ(const std::string& host, std::int64_t port, const std::string&
     if (Status usable = checkModIds(mods); !usable) {
         return usable;
     }
-    Config settings = loadConfig();
-    Result<std::string> exe = findDayZExe();
-    if (!exe) {
-        return exe.failure();
+    Result<Game> game = findGame(nick);
+    if (!game) {
+        return game.failure();
     }
-    Game game{*exe, pathToUtf8(pathFromUtf8(*exe).lexically_normal().parent_path()),
-              nick.empty() ? settings.Nick : nick, settings.Params};
     std::vector<std::string> steam = platform::steamLaunchCommand();
     if (steam.empty()) {
-        return startDirectly(game, host, port, mods);
+        return startDirectly(*game, host, port, mods);
     }
-    return startThroughSteam(steam, game, host, port, mods);
+    return startThroughSteam(steam, *game, host, port, mods);
 }
 
 Status launchGame(const std::string& host, std::int64_t port, const std::string& nick,
                   const std::vector<ModInfo>& mods, const LaunchSteps& steps) {
-    // Checked before a download that may take half an hour.
+    // What would refuse the launch is checked before a download that may take half an hour:
+    // the mods' ids, and the length of Steam's command line where Steam starts the game.
     if (Status usable = checkModIds(mods); !usable) {
         return usable;
+    }
+    if (!mods.empty() && !platform::steamLaunchCommand().empty()) {
+        if (Result<Game> game = findGame(nick); game) {
+            if (Result<ModLinkNames> fits = linkNamesThatFit(*game, host, port, mods); !fits) {
+                return fits.failure();
+            }
+        }
     }
     if (!mods.empty() && steps.ensureMods) {
         if (Status provisioned = steps.ensureMods(mods); !provisioned) {

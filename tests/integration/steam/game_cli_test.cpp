@@ -39,6 +39,8 @@ TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     if (!community) {
         GTEST_SKIP() << whyNot;
     }
+    // In the Windows lane every test binary shares one service.
+    community->clear();
     std::vector<std::string> site{"--site", community->baseUrl()};
     if (!community->caFile().empty()) {
         site.insert(site.end(), {"--ca-file", pathToUtf8(community->caFile())});

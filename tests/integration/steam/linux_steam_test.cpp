@@ -160,13 +160,19 @@ TEST_F(LaunchTest, LongModListsGetCompactLinkNamesToStayUnderSteamsLimit) {
         std::filesystem::exists(pathFromUtf8(joinPath(gameFolder, {"@x2qxvk", "meta.cpp"}))));
 }
 
-TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsLinked) {
+TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLinked) {
+    bool provisioned = false;
+    steps.ensureMods = [&](const std::vector<ModInfo>&) {
+        provisioned = true;
+        return Status{};
+    };
     Status failed = launch("Nick", manyMods(110));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(),
               "Командная строка для Steam слишком длинная: 968 байт, а Steam принимает меньше "
               "900. Сократите параметры запуска в настройках или выберите сервер с меньшим "
               "числом модов");
+    EXPECT_FALSE(provisioned);
     EXPECT_FALSE(testing::readStandInRecord(record));
     using Entries = std::filesystem::directory_iterator;
     EXPECT_EQ(std::distance(Entries(pathFromUtf8(gameFolder)), Entries()), 1) << "nothing linked";
