@@ -12,6 +12,7 @@
 #include "launch_fixture.hpp"
 #include "steam/workshop/mod_progress.hpp"
 #include "test_community.hpp"
+#include "wine.hpp"
 
 namespace velmora {
 namespace {
@@ -29,6 +30,8 @@ class LaunchWithMods : public LaunchTest {
         if (!community) {
             GTEST_SKIP() << whyNot;
         }
+        // The Windows lane's test binaries share one service.
+        community->clear();
         settings.siteBaseURL = community->baseUrl();
         settings.caFile = community->caFile();
         fake_steam_client::install(fake_steam_client::Variant::full, pathFromUtf8(gameFolder));
