@@ -51,7 +51,12 @@ class LaunchWithMods : public LaunchTest {
     void expectGameStartedWithBothMods() const {
         std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
         ASSERT_TRUE(started);
-        EXPECT_EQ(started->arguments, received({"-mod=@A;@B", "-connect=127.0.0.1", "-port=2302",
+        // Wine makes no junctions, so there the mods are named by their Workshop folders.
+        std::string modParam = testing::runsUnderWine()
+                                   ? "-mod=" + joinPath(workshopDir(exe), {"1001"}) + ";" +
+                                         joinPath(workshopDir(exe), {"1002"})
+                                   : "-mod=@A;@B";
+        EXPECT_EQ(started->arguments, received({modParam, "-connect=127.0.0.1", "-port=2302",
                                                 "-nolauncher", "-world=empty", "-name=Ann"}));
     }
 
