@@ -1,6 +1,7 @@
 #include "community_options.hpp"
 
 #include "app/community_services.hpp"
+#include "app/discord_services.hpp"
 #include "app/game_services.hpp"
 
 namespace velmora::cli {
@@ -14,6 +15,9 @@ AppServices communityServicesFor(const Options& options) {
         settings.caFile = *options.caFile;
     }
     AppServices services = communityServices(settings);
+    DiscordSettings discord = compiledDiscordSettings();
+    discord.siteBaseURL = settings.siteBaseURL;
+    addDiscordServices(services, discord);
     addGameServices(services, settings);
     return services;
 }
