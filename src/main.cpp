@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "app/app.hpp"
 #include "app/community_services.hpp"
+#include "app/discord_services.hpp"
 #include "app/game_services.hpp"
 #include "app/window_settings.hpp"
 #include "shell/embedded_page.hpp"
@@ -14,6 +16,7 @@ int main() {
     using namespace velmora;
     CommunitySettings community = compiledCommunitySettings();
     AppServices services = communityServices(community);
+    addDiscordServices(services, compiledDiscordSettings());
     addGameServices(services, community,
                     [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
     services.getModProgress = [] { return getModProgress(); };
