@@ -1,0 +1,24 @@
+#include "platform/random_bytes.hpp"
+
+#include <cerrno>
+#include <sys/random.h>
+#include <system_error>
+
+namespace velmora::platform {
+
+Status randomBytes(std::span<unsigned char> bytes) {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Failure{std::generic_category().message(errno), ErrorKind::io};
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return {};
+}
+
+}  // namespace velmora::platform
