@@ -6,7 +6,8 @@
 
 namespace velmora::platform {
 
-// Fills `bytes` from the system's cryptographic random source; fails with the system's text.
-Status randomBytes(std::span<unsigned char> bytes);
+// Fills `bytes` from the system's cryptographic random source. Fails only when the system has
+// no randomness to give.
+Status fillRandomBytes(std::span<unsigned char> bytes);
 
 }  // namespace velmora::platform

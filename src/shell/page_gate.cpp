@@ -21,7 +21,7 @@ bool sameSecret(std::string_view a, std::string_view b) {
 
 Result<std::string> newBridgeToken() {
     std::array<unsigned char, 32> bytes{};
-    Status filled = platform::randomBytes(bytes);
+    Status filled = platform::fillRandomBytes(bytes);
     if (!filled) {
         return Failure{"no random source for the bridge token: " + filled.error(),
                        filled.failure().kind};

@@ -6,8 +6,9 @@
 
 namespace velmora::platform {
 
-Status randomBytes(std::span<unsigned char> bytes) {
+Status fillRandomBytes(std::span<unsigned char> bytes) {
     std::size_t filled = 0;
+    // getrandom may return fewer bytes than asked for, or be interrupted by a signal.
     while (filled < bytes.size()) {
         ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (got < 0) {

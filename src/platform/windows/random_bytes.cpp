@@ -2,28 +2,20 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <bcrypt.h>
 #include <limits>
-#include <string>
-
-#include "core/text.hpp"
 
 namespace velmora::platform {
 
-Status randomBytes(std::span<unsigned char> bytes) {
-    if (bytes.size() > std::numeric_limits<ULONG>::max()) {
-        return Failure{"too many random bytes asked for at once", ErrorKind::invalidInput};
-    }
-    NTSTATUS status = BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (!BCRYPT_SUCCESS(status)) {
-        // BCrypt speaks NTSTATUS, which FormatMessage does not know without ntdll's table.
-        auto code = static_cast<std::uint32_t>(status);
-        const unsigned char raw[] = {
-            static_cast<unsigned char>(code >> 24), static_cast<unsigned char>(code >> 16),
-            static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)};
-        return Failure{"the system's random source failed (status 0x" + hexLower(raw) + ")",
-                       ErrorKind::io};
+Status fillRandomBytes(std::span<unsigned char> bytes) {
+    constexpr std::size_t largestCall = std::numeric_limits<ULONG>::max();
+    for (std::size_t at = 0; at < bytes.size(); at += largestCall) {
+        std::size_t count = std::min(bytes.size() - at, largestCall);
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes.data() + at, static_cast<ULONG>(count),
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+            return Failure{"системный источник случайных чисел недоступен", ErrorKind::io};
+        }
     }
     return {};
 }

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "app/app.hpp"
 #include "app/community_services.hpp"
+#include "app/discord_services.hpp"
 #include "app/window_settings.hpp"
 #include "shell/embedded_page.hpp"
 #include "shell/webview2/system_runtime_installer.hpp"
@@ -43,7 +45,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: velmora-launcher-probe ok|cancel BOOTSTRAPPER_URL" << std::endl;
         return 2;
     }
-    App app(communityServices(compiledCommunitySettings()));
+    AppServices services = communityServices(compiledCommunitySettings());
+    addDiscordServices(services, compiledDiscordSettings());
+    App app(std::move(services));
     AnsweringInstaller installer(argv[2], std::string(argv[1]) == "ok");
     Status ran = runWebView2(launcherWindowSettings(app, shell::embeddedPageFiles()),
                              {installedRuntimeKeys(), installer});
