@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_settings.hpp"
 #include "box_answer.hpp"
 #include "platform/environment_variables.hpp"
 #include "platform/executable_path.hpp"
@@ -112,13 +113,8 @@ class StandInRuntime : public ::testing::Test {
         key.setText(L"pv", L"120.0.2210.91");
         key.setText(L"location", folder.wstring());
 
-        settings.title = "VELMORA — DayZ Launcher";
-        settings.width = 1120;
-        settings.height = 760;
-        settings.minWidth = 960;
-        settings.minHeight = 680;
-        settings.background = {20, 16, 14, 1};
-        settings.pageFiles = pageFiles;
+        // The launcher's own window settings, with the hooks and the bridge the test's.
+        settings = launcherWindowSettings(app, pageFiles);
         settings.shutdown = [this](ShellContext&) { shutdownRan = true; };
         settings.bridge = [this](std::string message, std::function<void(std::string)> answer) {
             {
@@ -133,6 +129,7 @@ class StandInRuntime : public ::testing::Test {
 
     TestRuntimeKey key{L"runtime"};
     fs::path folder;
+    App app;
     WindowSettings settings;
     NoInstaller installer;
     std::mutex lock;
