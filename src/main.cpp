@@ -21,7 +21,8 @@ int main() {
     if (!ran) {
         std::cerr << "Error: " << ran.error() << std::endl;
     }
-    // Calls may still run on their own threads; they end with the process, unjoined.
+    // Calls may still run on their own threads; they end with the process, unjoined (and
+    // without static destructors, which those threads may still be using).
     std::fflush(nullptr);
-    std::quick_exit(EXIT_SUCCESS);
+    std::_Exit(EXIT_SUCCESS);
 }
