@@ -10,18 +10,20 @@
 #include "core/json_writer.hpp"
 
 namespace velmora {
-namespace {
 
-std::string notInThisBuild(std::string_view method) {
-    return "Функция «" + std::string(method) + "» недоступна в этой сборке лаунчера";
+Failure notInThisBuild(std::string_view method) {
+    return Failure{"Функция «" + std::string(method) + "» недоступна в этой сборке лаунчера",
+                   ErrorKind::notFound};
 }
+
+namespace {
 
 // Runs the service behind a bound method that can fail, or fails the call when this build has
 // none.
 template <class Outcome, class Service, class... Args>
 Outcome callService(std::string_view method, const Service& service, Args&&... args) {
     if (!service) {
-        return Failure{notInThisBuild(method), ErrorKind::notFound};
+        return notInThisBuild(method);
     }
     if constexpr (std::is_void_v<std::invoke_result_t<const Service&, Args...>>) {
         service(std::forward<Args>(args)...);
@@ -40,7 +42,7 @@ Value App::neverFailing(std::string_view method, const Service& service, Args&&.
         if (service) {
             return service(std::forward<Args>(args)...);
         }
-        cause = notInThisBuild(method);
+        cause = notInThisBuild(method).message;
     } catch (const std::exception& error) {
         cause = error.what();
     } catch (...) {

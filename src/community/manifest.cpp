@@ -9,17 +9,11 @@
 namespace velmora {
 namespace {
 
-bool isWhiteSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // True when something other than white space (Unicode's, not only ASCII's) is left.
 bool hasNonSpace(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const CodePoint c = codePointAt(text, at);
-        if (c.length == 0 || !isWhiteSpace(c.value)) {
+        if (c.length == 0 || !isUnicodeWhiteSpace(c.value)) {
             return true;
         }
         at += c.length;

@@ -1,10 +1,12 @@
 #include "cli.hpp"
 
+#include <future>
 #include <span>
 
 #include "app/app.hpp"
 #include "app/bridge.hpp"
 #include "core/json_document.hpp"
+#include "mod_progress_lines.hpp"
 #include "server_table.hpp"
 
 namespace velmora::cli {
@@ -37,7 +39,16 @@ int call(App& app, std::string_view method, std::span<const std::string> argumen
     }
     array += "]";
 
-    Result<std::string> result = callBoundMethod(app, method, array);
+    Result<std::string> result = Failure{};
+    if (method == "LaunchGame") {
+        // A launch with mods waits for Steam for up to half an hour; the admin sees how far it
+        // got, which only this process can tell, so the call runs beside the progress lines.
+        std::future<Result<std::string>> launched =
+            std::async(std::launch::async, [&] { return callBoundMethod(app, method, array); });
+        result = waitShowingModProgress(app, launched, err, std::chrono::milliseconds(200));
+    } else {
+        result = callBoundMethod(app, method, array);
+    }
     if (!result) {
         err << result.error() << "\n";
         return 1;
@@ -74,8 +85,16 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     const std::string& command = arguments[at];
     if (command == "call" && at + 1 < arguments.size()) {
-        App app(makeServices(options));
-        return call(app, arguments[at + 1], std::span(arguments).subspan(at + 2), out, err);
+        AppServices services = makeServices(options);
+        // This process ends with the call, so what the call left running (the launch report)
+        // gets its time first.
+        std::function<void()> finishPendingWork = services.finishPendingWork;
+        App app(std::move(services));
+        int status = call(app, arguments[at + 1], std::span(arguments).subspan(at + 2), out, err);
+        if (finishPendingWork) {
+            finishPendingWork();
+        }
+        return status;
     }
     if (command == "servers" && at + 1 == arguments.size()) {
         App app(makeServices(options));

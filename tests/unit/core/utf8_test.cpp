@@ -31,5 +31,14 @@ TEST(Utf8, CodePointAtDecodesWellFormedSequencesOnly) {
     }
 }
 
+TEST(Utf8, WhiteSpaceIsUnicodesNotOnlyAscii) {
+    for (char32_t c : {U' ', U'\t', U'\n', U'\u00A0', U'\u2003', U'\u2028', U'\u3000'}) {
+        EXPECT_TRUE(isUnicodeWhiteSpace(c)) << std::uint32_t(c);
+    }
+    for (char32_t c : {U'a', U'_', U'\u200B', U'\uFEFF', U'\u00AD'}) {
+        EXPECT_FALSE(isUnicodeWhiteSpace(c)) << std::uint32_t(c);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

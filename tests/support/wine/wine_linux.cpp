@@ -1,0 +1,9 @@
+#include "wine.hpp"
+
+namespace velmora::testsupport {
+
+bool runsUnderWine() {
+    return false;
+}
+
+}  // namespace velmora::testsupport
