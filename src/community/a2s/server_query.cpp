@@ -12,10 +12,6 @@
 namespace velmora {
 namespace {
 
-// Replies to thousands of queries arrive within moments; a roomy receive queue keeps the
-// kernel from dropping any while the loop catches up.
-constexpr int minimumReceiveBuffer = 64 * 1024;
-
 ErrorKind kindOf(const std::error_code& ec) {
     if (ec == asio::error::timed_out) {
         return ErrorKind::timeout;
@@ -45,7 +41,7 @@ ServerQuery::ServerQuery(QueryLoop& loop, std::string host, std::int64_t port, i
       attemptsLeft_(std::max(attempts, 1)),
       timeout_(timeout),
       done_(std::move(done)),
-      socket_(loop.io),
+      route_(loop.transport, *this),
       deadline_(loop.io) {}
 
 void ServerQuery::start() {
@@ -58,87 +54,40 @@ void ServerQuery::startAttempt() {
                                if (ec) {
                                    fail(ec);
                                } else {
-                                   openSocket(endpoint);
+                                   route_.open(endpoint);
                                }
                            });
 }
 
-void ServerQuery::openSocket(const asio::ip::udp::endpoint& endpoint) {
-    std::error_code ec;
-    socket_.open(endpoint.protocol(), ec);
-    if (ec) {
-        if (!loop_.sockets.waitForFreeSocket(ec, [this, endpoint] { openSocket(endpoint); })) {
-            fail(ec);
-        }
-        return;
-    }
-    loop_.sockets.opened();
-
-    std::error_code ignored;
-    if (!loop_.receiveQueueTooSmall) {
-        asio::socket_base::receive_buffer_size size;
-        socket_.get_option(size, ignored);
-        loop_.receiveQueueTooSmall = !ignored && size.value() < minimumReceiveBuffer;
-    }
-    if (*loop_.receiveQueueTooSmall) {
-        socket_.set_option(asio::socket_base::receive_buffer_size(minimumReceiveBuffer), ignored);
-    }
-    // Replies are read only once the socket is readable, so a read must never block the loop.
-    socket_.non_blocking(true, ec);
-    if (!ec) {
-        socket_.connect(endpoint, ec);
-    }
-    if (ec) {
-        fail(ec);
-        return;
-    }
+void ServerQuery::opened() {
     challengeAnswered_ = false;
+    hasSent_ = false;
     send(a2sInfoRequest());
 }
 
+// The deadline runs from the moment the datagram is handed over, so that one that cannot leave
+// still ends its attempt; the ping runs from the moment it left.
 void ServerQuery::send(const std::string& datagram) {
     ++generation_;
-    sentAt_ = std::chrono::steady_clock::now();
-    std::error_code ec;
-    socket_.send(asio::buffer(datagram), 0, ec);
-    if (ec) {
-        fail(ec);
-        return;
-    }
     deadline_.expires_after(timeout_);
     deadline_.async_wait([this, generation = generation_](std::error_code waitError) {
         if (!waitError && generation == generation_) {
             fail(asio::error::timed_out);
         }
     });
-    awaitReply();
+    route_.send(datagram);
 }
 
-void ServerQuery::awaitReply() {
-    socket_.async_wait(asio::socket_base::wait_read,
-                       [this, generation = generation_](std::error_code ec) {
-                           if (generation == generation_) {
-                               onReadable(ec);
-                           }
-                       });
+void ServerQuery::sent(QueryClock::time_point at) {
+    hasSent_ = true;
+    sentAt_ = at;
 }
 
-void ServerQuery::onReadable(std::error_code ec) {
-    const auto receivedAt = std::chrono::steady_clock::now();
-    if (ec) {
-        fail(ec);
+void ServerQuery::received(std::string_view reply, QueryClock::time_point at) {
+    // Nothing the server sends before it has been asked belongs to this attempt.
+    if (!hasSent_) {
         return;
     }
-    const std::size_t size = socket_.receive(asio::buffer(loop_.buffer), 0, ec);
-    if (ec == asio::error::would_block || ec == asio::error::try_again) {
-        awaitReply();
-        return;
-    }
-    if (ec) {
-        fail(ec);
-        return;
-    }
-    const std::string_view reply(loop_.buffer.data(), size);
     if (!challengeAnswered_ && isA2SChallenge(reply)) {
         challengeAnswered_ = true;
         send(a2sInfoRequest(a2sChallengeBytes(reply)));
@@ -146,10 +95,13 @@ void ServerQuery::onReadable(std::error_code ec) {
     }
     Result<A2SInfo> info = parseA2SInfo(reply);
     if (info) {
-        info->PingMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(receivedAt - sentAt_).count();
+        info->PingMs = std::chrono::duration_cast<std::chrono::milliseconds>(at - sentAt_).count();
     }
     endAttempt(std::move(info));
+}
+
+void ServerQuery::failed(std::error_code ec) {
+    fail(ec);
 }
 
 void ServerQuery::fail(std::error_code ec) {
@@ -159,11 +111,7 @@ void ServerQuery::fail(std::error_code ec) {
 void ServerQuery::endAttempt(Result<A2SInfo> result) {
     ++generation_;
     deadline_.cancel();
-    if (socket_.is_open()) {
-        std::error_code ignored;
-        socket_.close(ignored);
-        loop_.sockets.closed();
-    }
+    route_.close();
     if (--attemptsLeft_ > 0 && !result) {
         startAttempt();
         return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <asio/ip/udp.hpp>
@@ -11,13 +12,15 @@
 
 #include "community/a2s/a2s_reply.hpp"
 #include "community/a2s/query_loop.hpp"
+#include "community/a2s/query_route.hpp"
 
 namespace velmora {
 
 // The query of one server on a shared loop: up to `attempts` exchanges one after another, each
-// with its own socket and read deadline, until one succeeds. `done` runs once with the first
-// success or the last failure. The object must stay in place until the loop has run out.
-class ServerQuery {
+// on a route of its own and with its own read deadline, until one succeeds. `done` runs once
+// with the first success or the last failure. The object must stay in place until the loop has
+// run out.
+class ServerQuery : private RouteListener {
   public:
     using Done = std::function<void(Result<A2SInfo>)>;
 
@@ -30,12 +33,14 @@ class ServerQuery {
 
   private:
     void startAttempt();
-    void openSocket(const asio::ip::udp::endpoint& endpoint);
     void send(const std::string& datagram);
-    void awaitReply();
-    void onReadable(std::error_code ec);
     void fail(std::error_code ec);
     void endAttempt(Result<A2SInfo> result);
+
+    void opened() override;
+    void sent(QueryClock::time_point at) override;
+    void received(std::string_view datagram, QueryClock::time_point at) override;
+    void failed(std::error_code ec) override;
 
     QueryLoop& loop_;
     std::string host_;
@@ -43,12 +48,13 @@ class ServerQuery {
     int attemptsLeft_;
     std::chrono::steady_clock::duration timeout_;
     Done done_;
-    asio::ip::udp::socket socket_;
+    QueryRoute route_;
     asio::steady_timer deadline_;
-    // Tells the handlers of an earlier send or attempt, which may still arrive, from current ones.
+    // Tells the deadline of an earlier send or attempt, which may still fire, from the current one.
     std::uint64_t generation_ = 0;
     bool challengeAnswered_ = false;
-    std::chrono::steady_clock::time_point sentAt_;
+    bool hasSent_ = false;  // the attempt's first datagram has left
+    QueryClock::time_point sentAt_;
 };
 
 }  // namespace velmora

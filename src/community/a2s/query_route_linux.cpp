@@ -1,0 +1,80 @@
+#include <array>
+#include <memory>
+
+#include "community/a2s/batched_udp_socket.hpp"
+#include "community/a2s/query_route.hpp"
+
+namespace velmora {
+namespace {
+
+// Each attempt of a query takes the next socket of its family, so that a reply that comes late
+// for an earlier attempt finds no route there and is dropped, as it was when every attempt had a
+// socket of its own. Three cover the attempts of GetServers; sockets open only when first used.
+constexpr std::size_t lanes = 3;
+
+using Lanes = std::array<std::unique_ptr<BatchedUdpSocket>, lanes>;
+
+Lanes makeLanes(asio::io_context& io, asio::ip::udp protocol) {
+    Lanes sockets;
+    for (auto& socket : sockets) {
+        socket = std::make_unique<BatchedUdpSocket>(io, protocol);
+    }
+    return sockets;
+}
+
+}  // namespace
+
+struct QueryTransport::Shared {
+    explicit Shared(asio::io_context& io)
+        : v4(makeLanes(io, asio::ip::udp::v4())), v6(makeLanes(io, asio::ip::udp::v6())) {}
+    Lanes v4;
+    Lanes v6;
+};
+
+struct QueryRoute::State {
+    QueryTransport::Shared& shared;
+    BatchedRoute route;
+    BatchedUdpSocket* socket = nullptr;
+    std::size_t opens = 0;
+};
+
+QueryTransport::QueryTransport(asio::io_context& io) : shared_(std::make_unique<Shared>(io)) {}
+
+QueryTransport::~QueryTransport() = default;
+
+QueryRoute::QueryRoute(QueryTransport& transport, RouteListener& listener)
+    : state_(std::make_unique<State>(State{*transport.shared_, {&listener, {}, 0}})) {}
+
+QueryRoute::~QueryRoute() {
+    close();
+}
+
+void QueryRoute::open(const asio::ip::udp::endpoint& server) {
+    close();
+    State& state = *state_;
+    Lanes& family = server.protocol() == asio::ip::udp::v4() ? state.shared.v4 : state.shared.v6;
+    BatchedUdpSocket& socket = *family[state.opens++ % lanes];
+    if (const std::error_code ec = socket.open()) {
+        state.route.listener->failed(ec);
+        return;
+    }
+    state.route.server = server;
+    state.socket = &socket;
+    socket.add(state.route);
+    state.route.listener->opened();
+}
+
+void QueryRoute::send(std::string_view datagram) {
+    if (state_->socket != nullptr) {
+        state_->socket->send(state_->route, datagram);
+    }
+}
+
+void QueryRoute::close() {
+    if (state_->socket != nullptr) {
+        state_->socket->remove(state_->route);
+        state_->socket = nullptr;
+    }
+}
+
+}  // namespace velmora
