@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <linux/errqueue.h>
 #include <netinet/icmp6.h>
 #include <netinet/in.h>
@@ -58,6 +59,25 @@ bool endsExchange(const sock_extended_err& error) {
     return false;
 }
 
+// Runs `resume` when the scope is left by an exception. A listener that throws ends only its own
+// query: the loop's owner catches and runs the loop on, and the socket must then go on too.
+template <class Resume>
+class ResumeOnThrow {
+  public:
+    explicit ResumeOnThrow(Resume resume) : resume_(std::move(resume)) {}
+    ResumeOnThrow(const ResumeOnThrow&) = delete;
+    ResumeOnThrow& operator=(const ResumeOnThrow&) = delete;
+    ~ResumeOnThrow() {
+        if (std::uncaught_exceptions() > exceptions_) {
+            resume_();
+        }
+    }
+
+  private:
+    Resume resume_;
+    int exceptions_ = std::uncaught_exceptions();
+};
+
 std::error_code systemError(int number) {
     return {number, asio::error::get_system_category()};
 }
@@ -103,6 +123,7 @@ std::error_code BatchedUdpSocket::open() {
 void BatchedUdpSocket::add(BatchedRoute& route) {
     routes_[route.server].push_back(&route);
     awaitReadable();
+    awaitErrors();
 }
 
 void BatchedUdpSocket::remove(BatchedRoute& route) {
@@ -128,9 +149,9 @@ void BatchedUdpSocket::send(BatchedRoute& route, std::string_view datagram) {
 // loop from running out.
 void BatchedUdpSocket::stopWaiting() {
     outgoing_.clear();
-    if (awaitingRead_ || awaitingWrite_) {
+    if (awaitingRead_ || awaitingWrite_ || awaitingErrors_) {
         ++waits_;
-        awaitingRead_ = awaitingWrite_ = false;
+        awaitingRead_ = awaitingWrite_ = awaitingErrors_ = false;
         std::error_code ignored;
         socket_.cancel(ignored);
     }
@@ -148,6 +169,7 @@ void BatchedUdpSocket::scheduleFlush() {
 // read before the receive queue could overflow.
 void BatchedUdpSocket::flush() {
     flushScheduled_ = false;
+    const ResumeOnThrow resume([this] { scheduleFlush(); });
     batch_.clear();
     while (!outgoing_.empty() && batch_.size() < batchSize) {
         Outgoing& next = outgoing_.front();
@@ -231,10 +253,38 @@ void BatchedUdpSocket::awaitReadable() {
     });
 }
 
+// A network error that a send took for its own failure stays in the error queue, which a read
+// no longer reports; the loop still announces it.
+void BatchedUdpSocket::awaitErrors() {
+    if (awaitingErrors_ || routes_.empty()) {
+        return;
+    }
+    awaitingErrors_ = true;
+    socket_.async_wait(asio::socket_base::wait_error, [this, wait = waits_](std::error_code) {
+        if (wait == waits_) {
+            awaitingErrors_ = false;
+            {
+                const ResumeOnThrow resume([this] { awaitErrors(); });
+                readErrorQueue();
+            }
+            awaitErrors();
+        }
+    });
+}
+
 // Reads until the queue is empty: the loop learns of new datagrams only as they arrive, so one
 // left behind would wait for the next. A pending network error fails a read and is then taken
 // from the error queue.
 void BatchedUdpSocket::onReadable() {
+    // Datagrams may be left after this turn, and the loop would not announce them again.
+    const auto readOn = [this] {
+        asio::post(io_, [this, wait = waits_] {
+            if (wait == waits_) {
+                onReadable();
+            }
+        });
+    };
+    const ResumeOnThrow resume(readOn);
     std::array<mmsghdr, batchSize> headers{};
     std::array<iovec, batchSize> parts{};
     std::array<sockaddr_storage, batchSize> senders{};
@@ -277,12 +327,7 @@ void BatchedUdpSocket::onReadable() {
             return;
         }
     }
-    // Datagrams are left after this turn; the loop would not announce them again.
-    asio::post(io_, [this, wait = waits_] {
-        if (wait == waits_) {
-            onReadable();
-        }
-    });
+    readOn();
 }
 
 // Takes every waiting error from the error queue and fails the exchange it concerns; says

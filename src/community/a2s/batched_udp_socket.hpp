@@ -61,6 +61,7 @@ class BatchedUdpSocket {
     void flush();
     void awaitWritable();
     void awaitReadable();
+    void awaitErrors();
     void onReadable();
     bool readErrorQueue();
     BatchedRoute* routeFor(const asio::ip::udp::endpoint& server);
@@ -75,6 +76,7 @@ class BatchedUdpSocket {
     bool flushScheduled_ = false;
     bool awaitingWrite_ = false;
     bool awaitingRead_ = false;
+    bool awaitingErrors_ = false;
     // Tells a wait's completion from that of a wait given up since.
     std::uint64_t waits_ = 0;
     std::vector<char> buffers_;

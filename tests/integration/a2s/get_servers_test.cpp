@@ -1,6 +1,7 @@
 #include "community/a2s/get_servers.hpp"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -108,6 +109,64 @@ TEST(GetServers, EveryServerLandsInItsOwnSlot) {
         EXPECT_EQ(servers[i].Name, "Server " + std::to_string(i));
         EXPECT_EQ(servers[i].Players, static_cast<std::int64_t>(i % 100));
     }
+}
+
+TEST(GetServers, ARefusedServerAmongAnsweringOnesFailsAtOnceAndAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine delivers no port-unreachable for UDP, so there the query waits for its "
+                    "deadline; Windows reports it as a reset, which is refused like Linux's";
+#endif
+    std::uint16_t closedPort = 0;
+    {
+        FakeA2SServer gone("127.0.0.1", {FakeA2SScript{}});
+        closedPort = gone.ports()[0];
+    }
+    FakeA2SScript second;
+    second.info.name = "Second";
+    FakeA2SServer server("127.0.0.1", {FakeA2SScript{}, second});
+    std::vector<ServerStatus> manifest{entry("A", server.ports()[0]), entry("closed", closedPort),
+                                       entry("B", server.ports()[1])};
+    // An IPv6 server in the same call, where loopback has IPv6.
+    std::unique_ptr<FakeA2SServer> v6;
+    try {
+        v6 = std::make_unique<FakeA2SServer>("::1", std::vector<FakeA2SScript>{FakeA2SScript{}});
+        manifest.push_back(entry("six", v6->ports()[0]));
+        manifest.back().Host = "::1";
+    } catch (const std::exception&) {
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<ServerStatus> servers = getServers(manifest, {3, 5s});
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    // A refusal missed even once would cost a whole deadline.
+    EXPECT_LT(took, 5s);
+    ASSERT_EQ(servers.size(), manifest.size());
+    EXPECT_TRUE(servers[0].Online) << servers[0].Error;
+    EXPECT_EQ(servers[0].Name, "Velmora Test");
+    EXPECT_FALSE(servers[1].Online);
+    EXPECT_EQ(servers[1].Error, std::error_code(asio::error::connection_refused).message());
+    EXPECT_TRUE(servers[2].Online) << servers[2].Error;
+    EXPECT_EQ(servers[2].Name, "Second");
+    if (v6) {
+        EXPECT_TRUE(servers[3].Online) << servers[3].Error;
+    }
+}
+
+TEST(GetServers, EntriesNamingTheSameServerEachGetTheirAnswer) {
+    FakeA2SServer server("127.0.0.1", {FakeA2SScript{}});
+    const std::uint16_t port = server.ports()[0];
+    const std::vector<ServerStatus> servers =
+        getServers(std::vector<ServerStatus>{entry("A", port), entry("A again", port),
+                                             entry("A once more", port)},
+                   {1, 2s});
+
+    ASSERT_EQ(servers.size(), 3u);
+    for (const ServerStatus& status : servers) {
+        EXPECT_TRUE(status.Online) << status.Label << ": " << status.Error;
+        EXPECT_EQ(status.Name, "Velmora Test") << status.Label;
+    }
+    EXPECT_EQ(server.requestCount(0), 6u);
 }
 
 TEST(GetServers, NoServersNoQueries) {

@@ -172,6 +172,36 @@ TEST(QueryA2SExchange, PingCountsFromTheLastSend) {
     EXPECT_LE(third->PingMs, thirdTook - 600);
 }
 
+TEST(QueryA2SExchange, OnlyTheServersOwnAddressAndPortAreHeard) {
+    // Another port of the server's address answers first, with an info reply that would do.
+    FakeA2SScript script;
+    testsupport::FakeServerInfo impostor;
+    impostor.name = "Impostor";
+    script.impostorReply = testsupport::fakeInfoReply(impostor);
+    FakeA2SServer server("127.0.0.1", {script});
+
+    const Result<A2SInfo> result = queryA2S("127.0.0.1", server.ports()[0], 1s);
+    ASSERT_EQ(errorOf(result), "");
+    EXPECT_EQ(result->Name, "Velmora Test");
+    EXPECT_EQ(server.requestCount(0), 2u);
+}
+
+TEST(QueryA2SExchange, AReplyTooLateForItsAttemptIsNotTakenByTheNext) {
+    // The first challenge comes 500 ms after the first request, while the second attempt (from
+    // 300 ms) waits for its own. Taken by the second attempt, it would be answered, and the
+    // second attempt's own challenge would then be a second one and fail that attempt too.
+    FakeA2SScript script;
+    script.firstReplyDelay = 500ms;
+    script.challengeDelay = script.infoDelay = 150ms;
+    FakeA2SServer server("127.0.0.1", {script});
+
+    const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", server.ports()[0], 3, 300ms);
+    ASSERT_EQ(errorOf(result), "");
+    EXPECT_GE(result->PingMs, 150);
+    // Two requests and the second attempt's answered challenge.
+    EXPECT_EQ(server.requestCount(0), 3u);
+}
+
 TEST(QueryA2SExchange, SilentServerCostsEveryDeadline) {
     FakeA2SScript silent;
     silent.silent = true;

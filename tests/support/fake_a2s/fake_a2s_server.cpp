@@ -80,6 +80,7 @@ struct FakeA2SServer::State {
     };
 
     asio::io_context io{1};
+    asio::ip::udp::socket impostor{io};
     std::deque<Port> sockets;
     std::vector<std::uint16_t> ports;
     mutable std::mutex mu;  // guards the counts and kept requests
@@ -115,11 +116,19 @@ struct FakeA2SServer::State {
         const bool carriesChallenge =
             request.size() == infoRequest.size() + port.challenge.size() &&
             request.compare(infoRequest.size(), std::string::npos, port.challenge) == 0;
+        const auto delayOf = [&](std::chrono::milliseconds scripted) {
+            return count == 1 ? script.firstReplyDelay.value_or(scripted) : scripted;
+        };
+        if (script.impostorReply) {
+            std::error_code ignored;
+            impostor.send_to(asio::buffer(*script.impostorReply), port.sender, 0, ignored);
+        }
         if (script.challenge && (!carriesChallenge || script.secondChallenge)) {
             send(port, script.challengeReply.value_or(challengeReply(port.challenge)),
-                 script.challengeDelay);
+                 delayOf(script.challengeDelay));
         } else {
-            send(port, script.infoReply.value_or(fakeInfoReply(script.info)), script.infoDelay);
+            send(port, script.infoReply.value_or(fakeInfoReply(script.info)),
+                 delayOf(script.infoDelay));
         }
     }
 
@@ -147,6 +156,8 @@ FakeA2SServer::FakeA2SServer(const std::string& address, std::vector<FakeA2SScri
     if (!ip.is_loopback()) {
         throw std::invalid_argument("the fake A2S server listens on loopback only: " + address);
     }
+    state_->impostor.open(ip.is_v4() ? asio::ip::udp::v4() : asio::ip::udp::v6());
+    state_->impostor.bind(asio::ip::udp::endpoint(ip, 0));
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         State::Port& port =
             state_->sockets.emplace_back(state_->io, std::move(scripts[i]), challengeFor(i));

@@ -39,6 +39,10 @@ struct FakeA2SScript {
     std::chrono::milliseconds infoDelay{0};
     std::optional<std::string> challengeReply;  // exact bytes sent in place of the challenge
     std::optional<std::string> infoReply;       // exact bytes sent in place of the info reply
+    // The reply to the first datagram waits this long in place of its scripted delay.
+    std::optional<std::chrono::milliseconds> firstReplyDelay;
+    // Bytes that another port of the same address sends to the asker ahead of every reply.
+    std::optional<std::string> impostorReply;
 };
 
 // The info reply that `info` describes.
