@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,19 +19,15 @@
 #include <optional>
 #include <random>
 #include <regex>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
+#include "child_process.hpp"
 #include "community/a2s/get_servers.hpp"
 #include "fake_a2s_server.hpp"
-#include "system_calls.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -134,29 +129,16 @@ std::optional<double> syscallsPerServer(
 
 Measurement measureQstat(const std::string& quakestat, const std::filesystem::path& list,
                          const std::filesystem::path& output) {
-    std::vector<std::string> args = qstatCommand(quakestat, list);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-
     Measurement m;
     const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, quakestat.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    const std::optional<velmora::bench::ChildRun> run =
+        velmora::bench::runChild(qstatCommand(quakestat, list), output);
+    const auto end = Clock::now();
+    if (!run) {
         std::cerr << "cannot start " << quakestat << '\n';
         std::exit(EXIT_FAILURE);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const auto end = Clock::now();
-    posix_spawn_file_actions_destroy(&actions);
+    const rusage& usage = run->usage;
 
     m.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
     m.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);

@@ -230,27 +230,26 @@ void BatchedUdpSocket::flush() {
     }
 }
 
-void BatchedUdpSocket::awaitWritable() {
-    awaitingWrite_ = true;
-    socket_.async_wait(asio::socket_base::wait_write, [this, wait = waits_](std::error_code) {
+// Waits for the socket to become ready; a wait given up since (stopWaiting) completes unheard.
+template <class Ready>
+void BatchedUdpSocket::await(asio::socket_base::wait_type type, bool& awaiting, Ready ready) {
+    awaiting = true;
+    socket_.async_wait(type, [this, &awaiting, ready, wait = waits_](std::error_code) {
         if (wait == waits_) {
-            awaitingWrite_ = false;
-            flush();
+            awaiting = false;
+            ready();
         }
     });
 }
 
+void BatchedUdpSocket::awaitWritable() {
+    await(asio::socket_base::wait_write, awaitingWrite_, [this] { flush(); });
+}
+
 void BatchedUdpSocket::awaitReadable() {
-    if (awaitingRead_ || routes_.empty()) {
-        return;
+    if (!awaitingRead_ && !routes_.empty()) {
+        await(asio::socket_base::wait_read, awaitingRead_, [this] { onReadable(); });
     }
-    awaitingRead_ = true;
-    socket_.async_wait(asio::socket_base::wait_read, [this, wait = waits_](std::error_code) {
-        if (wait == waits_) {
-            awaitingRead_ = false;
-            onReadable();
-        }
-    });
 }
 
 // A network error that a send took for its own failure stays in the error queue, which a read
@@ -259,16 +258,12 @@ void BatchedUdpSocket::awaitErrors() {
     if (awaitingErrors_ || routes_.empty()) {
         return;
     }
-    awaitingErrors_ = true;
-    socket_.async_wait(asio::socket_base::wait_error, [this, wait = waits_](std::error_code) {
-        if (wait == waits_) {
-            awaitingErrors_ = false;
-            {
-                const ResumeOnThrow resume([this] { awaitErrors(); });
-                readErrorQueue();
-            }
-            awaitErrors();
+    await(asio::socket_base::wait_error, awaitingErrors_, [this] {
+        {
+            const ResumeOnThrow resume([this] { awaitErrors(); });
+            readErrorQueue();
         }
+        awaitErrors();
     });
 }
 

@@ -2,7 +2,6 @@
 
 // Linux only: the socket behind the routes of one address family.
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -57,6 +56,8 @@ class BatchedUdpSocket {
         std::string datagram;
     };
 
+    template <class Ready>
+    void await(asio::socket_base::wait_type type, bool& awaiting, Ready ready);
     void scheduleFlush();
     void flush();
     void awaitWritable();

@@ -116,14 +116,10 @@ TEST(GetServers, ARefusedServerAmongAnsweringOnesFailsAtOnceAndAlone) {
     GTEST_SKIP() << "Wine delivers no port-unreachable for UDP, so there the query waits for its "
                     "deadline; Windows reports it as a reset, which is refused like Linux's";
 #endif
-    std::uint16_t closedPort = 0;
-    {
-        FakeA2SServer gone("127.0.0.1", {FakeA2SScript{}});
-        closedPort = gone.ports()[0];
-    }
     FakeA2SScript second;
     second.info.name = "Second";
     FakeA2SServer server("127.0.0.1", {FakeA2SScript{}, second});
+    const std::uint16_t closedPort = testsupport::portNobodyListensOn();
     std::vector<ServerStatus> manifest{entry("A", server.ports()[0]), entry("closed", closedPort),
                                        entry("B", server.ports()[1])};
     // An IPv6 server in the same call, where loopback has IPv6.

@@ -232,11 +232,7 @@ TEST(QueryA2SExchange, APortNobodyListensOnIsRefusedWithThePlatformText) {
     GTEST_SKIP() << "Wine delivers no port-unreachable for UDP, so there the query waits for its "
                     "deadline; Windows reports it as a reset, which is refused like Linux's";
 #endif
-    std::uint16_t closedPort = 0;
-    {
-        FakeA2SServer gone("127.0.0.1", {FakeA2SScript{}});
-        closedPort = gone.ports()[0];
-    }
+    const std::uint16_t closedPort = testsupport::portNobodyListensOn();
     const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", closedPort, 2, 2s);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), std::error_code(asio::error::connection_refused).message());

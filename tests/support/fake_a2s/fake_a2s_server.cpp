@@ -66,6 +66,11 @@ std::string fakeInfoReply(const FakeServerInfo& info) {
     return reply;
 }
 
+std::uint16_t portNobodyListensOn() {
+    const FakeA2SServer gone("127.0.0.1", {FakeA2SScript{}});
+    return gone.ports()[0];
+}
+
 struct FakeA2SServer::State {
     struct Port {
         Port(asio::io_context& io, FakeA2SScript s, std::string c)

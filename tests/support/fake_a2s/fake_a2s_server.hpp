@@ -48,6 +48,9 @@ struct FakeA2SScript {
 // The info reply that `info` describes.
 std::string fakeInfoReply(const FakeServerInfo& info);
 
+// A port of 127.0.0.1 where a fake server listened a moment ago and nobody listens now.
+std::uint16_t portNobodyListensOn();
+
 class FakeA2SServer {
   public:
     // Binds one port per script on `address`, which must be a loopback address: consecutive
