@@ -34,7 +34,7 @@ std::string errorOf(std::string_view reply) {
         for (std::size_t child = JsonDocument::firstChild(JsonDocument::root);
              child < document->end(JsonDocument::root); child = document->nextSibling(child)) {
             if (document->node(child).key == "error") {
-                return document->node(child).text;
+                return std::string(document->node(child).text);
             }
         }
     }
