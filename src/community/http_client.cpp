@@ -71,9 +71,12 @@ class RedirectCatcher final : public ReplyReader {
 
 class TextCollector final : public ReplyReader {
   public:
-    explicit TextCollector(std::size_t limit) : limit_(limit) {}
+    TextCollector(std::size_t limit, std::optional<int> onlyStatus)
+        : limit_(limit), onlyStatus_(onlyStatus) {}
 
-    bool wantBody(const ReplyStatus&) override { return limit_ > 0; }
+    bool wantBody(const ReplyStatus& status) override {
+        return limit_ > 0 && (!onlyStatus_ || status.code == *onlyStatus_);
+    }
     Result<Next> take(std::string_view piece) override {
         body_.append(piece.substr(0, limit_ - body_.size()));
         return body_.size() < limit_ ? Next::more : Next::enough;
@@ -83,6 +86,7 @@ class TextCollector final : public ReplyReader {
 
   private:
     std::size_t limit_;
+    std::optional<int> onlyStatus_;
     std::string body_;
 };
 
@@ -130,8 +134,9 @@ Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader)
     }
 }
 
-Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit) {
-    TextCollector collector(bodyLimit);
+Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit,
+                            std::optional<int> onlyStatus) {
+    TextCollector collector(bodyLimit, onlyStatus);
     Result<ReplyStatus> status = sendRequest(request, collector);
     if (!status) {
         return status.failure();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,7 +62,8 @@ struct TextReply {
 };
 
 // Sends the request and keeps at most the first `bodyLimit` bytes of the body; the rest is
-// never read.
-Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit);
+// never read. With `onlyStatus`, the body of a reply with any other status is closed unread.
+Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit,
+                            std::optional<int> onlyStatus = std::nullopt);
 
 }  // namespace velmora

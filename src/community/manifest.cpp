@@ -4,6 +4,7 @@
 #include "community/versions.hpp"
 #include "core/json_document.hpp"
 #include "core/json_reader.hpp"
+#include "core/log.hpp"
 #include "core/utf8.hpp"
 
 namespace velmora {
@@ -52,7 +53,7 @@ std::optional<std::string> downloadSha256(const JsonDocument& document) {
         if (node.kind == JsonDocument::Kind::null) {
             found.reset();
         } else {
-            found = node.kind == JsonDocument::Kind::string ? node.text : std::string();
+            found = std::string(node.kind == JsonDocument::Kind::string ? node.text : "");
         }
     }
     return found;
@@ -84,21 +85,37 @@ Manifest fallbackManifest(const CommunitySettings& settings) {
 }
 
 ManifestSnapshot fetchManifest(const CommunitySettings& settings, const ManifestLimits& limits) {
-    ManifestSnapshot result(fallbackManifest(settings));
     HttpRequest request;
     request.url = settings.siteBaseURL + "/launcher.json";
     request.timeLimit = limits.timeLimit;
     request.caFile = settings.caFile;
-    Result<TextReply> reply = fetchText(request, limits.bodyLimit);
+    // Any other status is closed unread: an error page has nothing to give, and a slow one
+    // would hold the cache lock for the whole time limit.
+    Result<TextReply> reply = fetchText(request, limits.bodyLimit, 200);
     if (!reply || reply->status.code != 200) {
-        return result;
+        return ManifestSnapshot(fallbackManifest(settings));
     }
-    Result<JsonDocument> document = JsonDocument::parse(reply->body);
+    return manifestFromText(reply->body, settings, limits);
+}
+
+ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
+                                  const ManifestLimits& limits) {
+    ManifestSnapshot result(fallbackManifest(settings));
+    Result<JsonDocument> document = JsonDocument::parse(body);
     if (!document) {
         return result;
     }
     Manifest decoded;
-    if (!readJson(*document, JsonDocument::root, decoded)) {
+    JsonReadContext context(*document, {.maxListItems = limits.maxListItems});
+    readValue(context, JsonDocument::root, decoded);
+    if (context.cutLists() > 0) {
+        std::string line = "manifest: " + context.firstCut();
+        if (context.cutLists() > 1) {
+            line += "; " + std::to_string(context.cutLists() - 1) + " more lists cut the same way";
+        }
+        logLine(line);
+    }
+    if (!context.status()) {
         return result;
     }
     Manifest& merged = result.manifest;

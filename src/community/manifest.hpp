@@ -28,6 +28,9 @@ struct ManifestSnapshot {
 struct ManifestLimits {
     std::chrono::milliseconds timeLimit{6'000};
     std::size_t bodyLimit = 1'048'576;
+    // Each list of the document (the servers, the news, a server's mods) keeps at most this many
+    // items: a hostile document must not make the launcher query or draw hundreds of thousands.
+    std::size_t maxListItems = 10'000;
 };
 
 // The manifest built into the launcher, used whenever the community's cannot be had.
@@ -36,6 +39,11 @@ Manifest fallbackManifest(const CommunitySettings& settings);
 // The community's manifest merged over the built-in one; never fails, never reports.
 ManifestSnapshot fetchManifest(const CommunitySettings& settings,
                                const ManifestLimits& limits = {});
+
+// The manifest document `body` merged over the built-in manifest, which alone is returned for
+// a body that is not a manifest. A list cut to the limit is logged.
+ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
+                                  const ManifestLimits& limits = {});
 
 struct ManifestCacheOptions {
     ManifestLimits limits;

@@ -74,6 +74,20 @@ TEST_F(HttpClientTest, FailsWhenTheReplyBreaksOff) {
     EXPECT_FALSE(fetchText(get("/cut"), 1024).ok());
 }
 
+TEST_F(HttpClientTest, ClosesTheBodyOfAnUnwantedStatusUnread) {
+    // Read, this error page would hold the client until the time limit.
+    community->setReply(
+        "/error",
+        Reply{
+            .status = 404, .reason = "Not Found", .body = "partial", .fault = Reply::Fault::stall});
+    HttpRequest request = get("/error");
+    request.timeLimit = std::chrono::seconds(5);
+    Result<TextReply> reply = fetchText(request, 1024, 200);
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(reply->status.code, 404);
+    EXPECT_EQ(reply->body, "");
+}
+
 TEST_F(HttpClientTest, OneTimeLimitCoversEveryRedirect) {
     // Each hop alone is well within the limit; together they are not.
     for (int hop = 1; hop <= 3; ++hop) {
