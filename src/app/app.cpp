@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -54,11 +55,12 @@ Result<LauncherInfo> App::GetInfo() {
 }
 
 Status App::PerformUpdate() {
-    return callService<Status>("PerformUpdate", services_.performUpdate, [this] {
-        if (shell::ShellContext* context = ctx.load()) {
-            context->quit();
-        }
-    });
+    Status updated = callService<Status>("PerformUpdate", services_.performUpdate);
+    if (updated) {
+        // The new version runs; this one makes way for it.
+        std::ignore = WinClose();
+    }
+    return updated;
 }
 
 Status App::LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods) {

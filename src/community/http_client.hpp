@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ struct ReplyStatus {
     int code = 0;
     std::string reason;    // empty when the reply gives none
     std::string location;  // the Location header, empty when absent
+    std::optional<std::uint64_t> contentLength;
+    // The body's end is marked (a length, chunks, or the frames of HTTP/2), so a connection
+    // that breaks off fails the request. An unframed body ends where the connection closes,
+    // and a cut one cannot be told from a whole one.
+    bool framed = false;
 
     // The three-digit code and, when the reply gives one, a space and the reason phrase.
     std::string text() const;

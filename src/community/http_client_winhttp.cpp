@@ -11,6 +11,7 @@
 #include <winhttp.h>
 
 #include "community/http_backend.hpp"
+#include "core/text.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace velmora::detail {
@@ -272,14 +273,20 @@ Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, Repl
     status.code = static_cast<int>(code);
     status.reason = platform::fromWide(queryText(handle.get(), WINHTTP_QUERY_STATUS_TEXT));
     status.location = platform::fromWide(queryText(handle.get(), WINHTTP_QUERY_LOCATION));
+    const std::wstring length = queryText(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH);
+    const bool lengthKnown = !length.empty();
+    const ULONGLONG promised = lengthKnown ? std::wcstoull(length.c_str(), nullptr, 10) : 0;
+    if (lengthKnown) {
+        status.contentLength = promised;
+    }
+    const std::string encoding =
+        asciiLower(platform::fromWide(queryText(handle.get(), WINHTTP_QUERY_TRANSFER_ENCODING)));
+    status.framed = lengthKnown || encoding.find("chunked") != std::string::npos;
     if (!reader.wantBody(status)) {
         return status;
     }
     // A connection closed before the promised length is not an end of the body, though
     // WinHTTP may report it as one.
-    const std::wstring length = queryText(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH);
-    const bool lengthKnown = !length.empty();
-    const ULONGLONG promised = lengthKnown ? std::wcstoull(length.c_str(), nullptr, 10) : 0;
     ULONGLONG received = 0;
     std::array<char, 64 * 1024> buffer;
     for (;;) {

@@ -38,7 +38,8 @@ bool hasNonSpace(std::string_view text) {
     return false;
 }
 
-std::optional<std::string> downloadSha256(const JsonDocument& document) {
+// The text of an optional top-level key the records do not hold.
+std::optional<std::string> optionalText(const JsonDocument& document, std::string_view key) {
     std::optional<std::string> found;
     if (document.node(JsonDocument::root).kind != JsonDocument::Kind::object) {
         return found;
@@ -47,7 +48,7 @@ std::optional<std::string> downloadSha256(const JsonDocument& document) {
     for (std::size_t child = JsonDocument::firstChild(JsonDocument::root);
          child < document.end(JsonDocument::root); child = document.nextSibling(child)) {
         const JsonDocument::Node& node = document.node(child);
-        if (!keyMatchesIgnoringCase(node.key, "sha256")) {
+        if (!keyMatchesIgnoringCase(node.key, key)) {
             continue;
         }
         if (node.kind == JsonDocument::Kind::null) {
@@ -129,7 +130,8 @@ ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings
         merged.DownloadURL = std::move(decoded.DownloadURL);
     }
     merged.News = std::move(decoded.News);
-    result.downloadSha256 = downloadSha256(*document);
+    result.downloadSha256 = optionalText(*document, "sha256");
+    result.downloadSignature = optionalText(*document, "signature");
     return result;
 }
 

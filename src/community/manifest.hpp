@@ -13,9 +13,10 @@
 
 namespace velmora {
 
-// A manifest together with what the launcher keeps beside it: the SHA-256 that the document's
-// optional "sha256" key gives for the download. Present but not a string, it is kept as an
-// empty text, which no download matches.
+// A manifest together with what the launcher keeps beside it for the download: the SHA-256
+// that the document's optional "sha256" key gives and the signature of its optional
+// "signature" key. Present but not a string, either is kept as an empty text, which no
+// download matches.
 struct ManifestSnapshot {
     ManifestSnapshot() = default;
     // A bare manifest promises no checksum.
@@ -23,6 +24,7 @@ struct ManifestSnapshot {
 
     Manifest manifest;
     std::optional<std::string> downloadSha256;
+    std::optional<std::string> downloadSignature;  // Base64
 };
 
 struct ManifestLimits {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -7,7 +8,12 @@
 
 namespace velmora::platform {
 
-// SHA-256 of a file's contents as 64 lowercase hex digits, read in pieces (never whole).
+using Sha256Digest = std::array<unsigned char, 32>;
+
+// SHA-256 of a file's contents, read in pieces (never whole).
+Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file);
+
+// The same as 64 lowercase hex digits.
 Result<std::string> sha256OfFile(const std::filesystem::path& file);
 
 }  // namespace velmora::platform

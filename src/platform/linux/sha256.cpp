@@ -1,6 +1,5 @@
 #include "platform/sha256.hpp"
 
-#include <array>
 #include <cerrno>
 #include <fstream>
 #include <memory>
@@ -8,12 +7,14 @@
 
 #include <openssl/evp.h>
 
+#include "core/text.hpp"
+
 namespace velmora::platform {
 
-Result<std::string> sha256OfFile(const std::filesystem::path& file) {
+Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return Failure{std::generic_category().message(errno)};
+        return Failure{std::generic_category().message(errno), ErrorKind::io};
     }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
@@ -26,18 +27,19 @@ Result<std::string> sha256OfFile(const std::filesystem::path& file) {
         EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        return Failure{std::generic_category().message(errno)};
+        return Failure{std::generic_category().message(errno), ErrorKind::io};
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 15];
+    Sha256Digest digest;
+    EVP_DigestFinal_ex(context.get(), digest.data(), nullptr);
+    return digest;
+}
+
+Result<std::string> sha256OfFile(const std::filesystem::path& file) {
+    Result<Sha256Digest> digest = sha256DigestOfFile(file);
+    if (!digest) {
+        return digest.failure();
     }
-    return hex;
+    return hexLower(*digest);
 }
 
 }  // namespace velmora::platform

@@ -6,6 +6,7 @@
 #include <bcrypt.h>
 #include <system_error>
 
+#include "core/text.hpp"
 #include "platform/windows/last_error.hpp"
 
 namespace velmora::platform {
@@ -30,7 +31,7 @@ struct File {
 };
 
 Failure lastError() {
-    return Failure{lastErrorText()};
+    return Failure{lastErrorText(), ErrorKind::io};
 }
 
 struct Hash {
@@ -44,7 +45,7 @@ struct Hash {
 
 }  // namespace
 
-Result<std::string> sha256OfFile(const std::filesystem::path& file) {
+Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
     File in;
     in.handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -71,15 +72,17 @@ Result<std::string> sha256OfFile(const std::filesystem::path& file) {
         }
         BCryptHashData(hash.handle, reinterpret_cast<PUCHAR>(buffer.data()), read, 0);
     }
-    std::array<unsigned char, 32> digest;
+    Sha256Digest digest;
     BCryptFinishHash(hash.handle, digest.data(), static_cast<ULONG>(digest.size()), 0);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
+    return digest;
+}
+
+Result<std::string> sha256OfFile(const std::filesystem::path& file) {
+    Result<Sha256Digest> digest = sha256DigestOfFile(file);
+    if (!digest) {
+        return digest.failure();
     }
-    return hex;
+    return hexLower(*digest);
 }
 
 }  // namespace velmora::platform

@@ -240,9 +240,10 @@ TEST(App, WindowMethodsWaitForStartupThenGoThroughTheContext) {
         ++community.cleanups;
         std::ignore = self->WinMinimise();
     };
-    services.performUpdate = [](const std::function<void()>& requestQuit) {
-        requestQuit();
-        return Status{};
+    // The first update succeeds and makes way for the new version; the second does not.
+    int updates = 0;
+    services.performUpdate = [&] {
+        return ++updates == 1 ? Status{} : Status(Failure{"не удалось скачать обновление: 404"});
     };
     App app(std::move(services));
     self = &app;
@@ -258,6 +259,7 @@ TEST(App, WindowMethodsWaitForStartupThenGoThroughTheContext) {
     EXPECT_TRUE(app.OpenURL("https://discord.example/invite").ok());
     EXPECT_TRUE(app.OpenURL("javascript:history.back").ok()) << "a refused link completes normally";
     EXPECT_TRUE(app.PerformUpdate().ok());
+    EXPECT_FALSE(app.PerformUpdate().ok());
     std::ignore = app.WinClose();
     app.shutdown(context);
 
