@@ -135,8 +135,7 @@ Result<Config> App::GetConfig() {
 }
 
 Status App::SaveConfig(Config settings) {
-    saveConfig(settings);
-    return {};
+    return saveConfig(settings);
 }
 
 }  // namespace velmora
