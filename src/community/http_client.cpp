@@ -1,51 +1,27 @@
 #include "community/http_client.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "community/http_backend.hpp"
+#include "core/url.hpp"
 
 namespace velmora {
 namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(a) == lower(b);
-           });
-}
 
 bool isRedirect(int code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
-bool hasScheme(std::string_view url) {
-    std::size_t colon = url.find(':');
-    return colon != std::string_view::npos && colon > 0 && url.find_first_of("/?#") > colon &&
-           std::all_of(url.begin(), url.begin() + static_cast<long>(colon), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '+' || c == '-' || c == '.';
-           });
-}
-
-// The address a Location header names, relative forms resolved against the current address.
-std::string resolveLocation(const std::string& current, const std::string& location) {
-    if (hasScheme(location)) {
-        return location;
+// The address a Location header names, relative forms resolved against the current address;
+// nothing when it is no address at all.
+std::optional<std::string> resolveLocation(const std::string& current,
+                                           const std::string& location) {
+    const std::optional<Url> base = parseUrl(current);
+    const std::optional<Url> reference = parseUrl(location);
+    if (!base || !reference) {
+        return std::nullopt;
     }
-    std::size_t schemeEnd = current.find("://");
-    if (location.starts_with("//")) {
-        return current.substr(0, schemeEnd + 1) + location;
-    }
-    std::size_t pathStart = current.find('/', schemeEnd + 3);
-    std::string origin = current.substr(0, pathStart);
-    if (location.starts_with("/")) {
-        return origin + location;
-    }
-    std::string path = pathStart == std::string::npos ? "/" : current.substr(pathStart);
-    path = path.substr(0, path.find_first_of("?#"));
-    return origin + path.substr(0, path.rfind('/') + 1) + location;
+    return resolveUrl(*base, *reference).text();
 }
 
 // Passes a final reply through to the caller's reader and keeps a redirect to itself.
@@ -102,7 +78,8 @@ std::string ReplyStatus::text() const {
 }
 
 bool isHttpsUrl(std::string_view url) {
-    return startsWithIgnoringCase(url, "https://") && url.size() > 8;
+    const std::optional<Url> parsed = parseUrl(url);
+    return parsed && parsed->scheme == "https" && parsed->hasAuthority && !parsed->host.empty();
 }
 
 Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader) {
@@ -121,10 +98,11 @@ Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader)
             return Failure{"запрос отклонён: больше " + std::to_string(maxRedirects) +
                            " перенаправлений"};
         }
-        hop.url = resolveLocation(hop.url, catcher.redirect()->location);
-        if (!isHttpsUrl(hop.url)) {
+        std::optional<std::string> next = resolveLocation(hop.url, catcher.redirect()->location);
+        if (!next || !isHttpsUrl(*next)) {
             return Failure{"запрос отклонён: перенаправление на адрес не https"};
         }
+        hop.url = std::move(*next);
         const int code = catcher.redirect()->code;
         if (code == 303 || ((code == 301 || code == 302) && hop.method == "POST")) {
             hop.method = "GET";

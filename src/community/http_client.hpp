@@ -54,7 +54,7 @@ class ReplyReader {
 
 inline constexpr int maxRedirects = 10;
 
-// True when the scheme, apart from letter case, is https and an authority follows.
+// True when the scheme, apart from letter case, is https and a host follows.
 bool isHttpsUrl(std::string_view url);
 
 // Sends the request and hands the final reply to `reader`. Fails with the platform's text when

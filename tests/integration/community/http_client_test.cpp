@@ -38,6 +38,14 @@ TEST_F(HttpClientTest, FollowsTenRedirectsAndRefusesAnEleventh) {
     community->clear();
     EXPECT_FALSE(fetchText(get("/redirect/11"), 1024).ok());
     EXPECT_EQ(community->requestCount("/redirect/0"), 0u);
+
+    // Relative forms resolve as a browser's would.
+    community->setReply("/a/b/c", Reply{.status = 302,
+                                        .reason = "Found",
+                                        .headers = {{"Location", "../../redirect/./0?x#y"}}});
+    Result<TextReply> relative = fetchText(get("/a/b/c"), 1024);
+    ASSERT_TRUE(relative.ok()) << relative.error();
+    EXPECT_EQ(relative->body, "arrived");
 }
 
 TEST_F(HttpClientTest, RefusesPlainHttpBeforeSendingAnything) {
