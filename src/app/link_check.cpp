@@ -1,6 +1,5 @@
 #include "app/link_check.hpp"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,23 +27,13 @@ bool isShellMetacharacter(char32_t c) {
     return metacharacters.find(c) != std::u32string_view::npos;
 }
 
-// The code point of a well-formed sequence of `length` bytes.
-char32_t codePointAt(std::string_view text, std::size_t at, std::size_t length) {
-    constexpr std::array<unsigned, 5> leadMask{0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t c = static_cast<unsigned char>(text[at]) & leadMask[length];
-    for (std::size_t i = 1; i < length; ++i) {
-        c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
-    }
-    return c;
-}
-
 Status checkCharacters(std::string_view link) {
     for (std::size_t at = 0; at < link.size();) {
         std::size_t length = utf8SequenceLength(link, at);
         if (length == 0) {
             return Failure{"not valid UTF-8", ErrorKind::invalidInput};
         }
-        char32_t c = codePointAt(link, at, length);
+        char32_t c = utf8CodePoint(link, at, length);
         at += length;
         if (isControl(c)) {
             return Failure{"holds a control character", ErrorKind::invalidInput};

@@ -23,14 +23,7 @@ bool hasNonSpace(std::string_view text) {
         if (length == 0) {
             return true;
         }
-        auto byte = [&](std::size_t i) {
-            return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
-        };
-        char32_t c = length == 1 ? byte(0) : byte(0) & (0x7Fu >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            c = (c << 6) | (byte(i) & 0x3Fu);
-        }
-        if (!isWhiteSpace(c)) {
+        if (!isWhiteSpace(utf8CodePoint(text, at, length))) {
             return true;
         }
         at += length;

@@ -13,6 +13,10 @@ inline constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+F
 // short). Each byte that starts no sequence stands for one replacement character.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 
+// The code point of the well-formed sequence of `length` bytes at `at`, as utf8SequenceLength
+// measured it.
+char32_t utf8CodePoint(std::string_view text, std::size_t at, std::size_t length);
+
 // The text with every byte that starts no well-formed sequence replaced by U+FFFD.
 std::string toValidUtf8(std::string_view text);
 
