@@ -27,7 +27,9 @@ class CapturedLog {
 std::string servers(std::size_t count) {
     std::string text = R"({"version":"1.5.0","servers":[)";
     for (std::size_t i = 0; i < count; ++i) {
-        text += (i == 0 ? "" : ",") + std::string(R"({"label":"S)") + std::to_string(i) + R"("})";
+        text += i == 0 ? R"({"label":"S)" : R"(,{"label":"S)";
+        text += std::to_string(i);
+        text += R"("})";
     }
     return text + R"(],"news":[{"title":"a"},{"title":"b"},{"title":"c"}]})";
 }
