@@ -9,6 +9,7 @@
 #include "core/json_writer.hpp"
 #include "platform/read_regular_file.hpp"
 #include "platform/settings_folder.hpp"
+#include "platform/symlink_target.hpp"
 #include "platform/write_file_atomically.hpp"
 
 namespace velmora {
@@ -74,7 +75,9 @@ Config loadConfig() {
 Status saveConfig(const Config& settings) {
     std::string text = fileText(settings);
     std::lock_guard lock(fileLock);
-    Status written = platform::writeFileAtomically(configPath(), text);
+    // A link at the path stays a link: the file it names gets the new content.
+    Result<std::filesystem::path> target = platform::symlinkTarget(configPath());
+    Status written = target ? platform::writeFileAtomically(*target, text) : target.failure();
     if (!written) {
         Failure failure = written.failure();
         failure.message = "Не удалось сохранить настройки: " + failure.message;

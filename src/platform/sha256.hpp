@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "core/text.hpp"
 
 namespace velmora::platform {
 
@@ -14,6 +15,12 @@ using Sha256Digest = std::array<unsigned char, 32>;
 Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file);
 
 // The same as 64 lowercase hex digits.
-Result<std::string> sha256OfFile(const std::filesystem::path& file);
+inline Result<std::string> sha256OfFile(const std::filesystem::path& file) {
+    Result<Sha256Digest> digest = sha256DigestOfFile(file);
+    if (!digest) {
+        return digest.failure();
+    }
+    return hexLower(*digest);
+}
 
 }  // namespace velmora::platform

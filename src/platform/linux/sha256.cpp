@@ -7,8 +7,6 @@
 
 #include <openssl/evp.h>
 
-#include "core/text.hpp"
-
 namespace velmora::platform {
 
 Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
@@ -32,14 +30,6 @@ Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
     Sha256Digest digest;
     EVP_DigestFinal_ex(context.get(), digest.data(), nullptr);
     return digest;
-}
-
-Result<std::string> sha256OfFile(const std::filesystem::path& file) {
-    Result<Sha256Digest> digest = sha256DigestOfFile(file);
-    if (!digest) {
-        return digest.failure();
-    }
-    return hexLower(*digest);
 }
 
 }  // namespace velmora::platform

@@ -9,8 +9,6 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/symlink_target.hpp"
-
 namespace velmora::platform {
 namespace {
 
@@ -63,12 +61,7 @@ Status checkWritable(const std::filesystem::path& path) {
 
 }  // namespace
 
-Status writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
-    Result<std::filesystem::path> target = symlinkTarget(link);
-    if (!target) {
-        return target.failure();
-    }
-    const std::filesystem::path& path = *target;
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     if (Status writable = checkWritable(path); !writable) {
         return writable;
     }

@@ -6,7 +6,6 @@
 #include <bcrypt.h>
 #include <system_error>
 
-#include "core/text.hpp"
 #include "platform/windows/last_error.hpp"
 
 namespace velmora::platform {
@@ -75,14 +74,6 @@ Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
     Sha256Digest digest;
     BCryptFinishHash(hash.handle, digest.data(), static_cast<ULONG>(digest.size()), 0);
     return digest;
-}
-
-Result<std::string> sha256OfFile(const std::filesystem::path& file) {
-    Result<Sha256Digest> digest = sha256DigestOfFile(file);
-    if (!digest) {
-        return digest.failure();
-    }
-    return hexLower(*digest);
 }
 
 }  // namespace velmora::platform

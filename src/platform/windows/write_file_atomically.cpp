@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-#include "platform/symlink_target.hpp"
 #include "platform/windows/last_error.hpp"
 
 namespace velmora::platform {
@@ -50,12 +49,7 @@ Status checkWritable(const std::filesystem::path& path) {
 
 }  // namespace
 
-Status writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
-    Result<std::filesystem::path> target = symlinkTarget(link);
-    if (!target) {
-        return target.failure();
-    }
-    const std::filesystem::path& path = *target;
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     if (Status writable = checkWritable(path); !writable) {
         return writable;
     }
