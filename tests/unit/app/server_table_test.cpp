@@ -8,8 +8,6 @@ namespace {
 // The map column of a one-server table, which holds the text as the table prints it.
 std::string printedMap(const std::string& map) {
     ServerStatus server;
-    server.Label = "S";
-    server.Category = "C";
     server.Online = true;
     server.Map = map;
     const std::string table = serverTable({server});
