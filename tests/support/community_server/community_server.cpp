@@ -212,10 +212,6 @@ void CommunityServer::serve(asio::ip::tcp::socket socket) {
                 if (!error && request.method != "HEAD") {
                     asio::write(stream, asio::buffer(body), error);
                 }
-                if (!error && reply.framing == Reply::Framing::none) {
-                    // A clean TLS close: the client sees the end of an unframed body.
-                    stream.shutdown(error);
-                }
                 if (!error && reply.fault == Reply::Fault::stall) {
                     // Silent until the client gives up or the server stops.
                     char byte = 0;
