@@ -12,6 +12,7 @@ set(discordInviteURL "https://127.0.0.1:8443/discord" CACHE STRING "The communit
 set(telegramURL "https://127.0.0.1:8443/telegram" CACHE STRING "The community's Telegram link")
 set(updatePublicKey "" CACHE STRING "Base64 of the community's P-256 public key (DER) that signs updates; empty: unsigned updates")
 set(updateSizeLimitMiB "256" CACHE STRING "Largest launcher download an update accepts, in MiB")
+set(webview2BootstrapperURL "https://127.0.0.1:8443/webview2-bootstrapper" CACHE STRING "Where the Windows launcher downloads Microsoft's WebView2 bootstrapper")
 set(extraCaFile "" CACHE FILEPATH "Development only: an extra CA file the launcher trusts (empty in release)")
 
 velmora_validate_setting(launcherVersion "${launcherVersion}" version)
@@ -23,6 +24,7 @@ velmora_validate_setting(discordInviteURL "${discordInviteURL}" https_url)
 velmora_validate_setting(telegramURL "${telegramURL}" https_url)
 velmora_validate_setting(updatePublicKey "${updatePublicKey}" optional_p256_key)
 velmora_validate_setting(updateSizeLimitMiB "${updateSizeLimitMiB}" mebibytes)
+velmora_validate_setting(webview2BootstrapperURL "${webview2BootstrapperURL}" https_url)
 velmora_validate_setting(extraCaFile "${extraCaFile}" optional_path)
 
 set(VELMORA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")

@@ -1,20 +1,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "app/app.hpp"
 #include "app/community_services.hpp"
+#include "app/discord_services.hpp"
 #include "app/window_settings.hpp"
 #include "shell/embedded_page.hpp"
 
 int main() {
     using namespace velmora;
-    App app(communityServices(compiledCommunitySettings()));
+    AppServices services = communityServices(compiledCommunitySettings());
+    addDiscordServices(services, compiledDiscordSettings());
+    App app(std::move(services));
     Status ran = shell::run(launcherWindowSettings(app, shell::embeddedPageFiles()));
     if (!ran) {
         std::cerr << "Error: " << ran.error() << std::endl;
     }
-    // Calls may still run on their own threads; they end with the process, unjoined.
+    // Calls may still run on their own threads; they end with the process, unjoined (and
+    // without static destructors, which those threads may still be using).
     std::fflush(nullptr);
-    std::quick_exit(EXIT_SUCCESS);
+    std::_Exit(EXIT_SUCCESS);
 }

@@ -83,6 +83,7 @@ describe('sample mode', () => {
     expect(console).toContainEqual(expect.stringMatching(`^\\[mock\\] launch ${fallbackServerHost} 2402 __ `))
     await page.locator('button.stop').click()
     await page.locator('button.play', { hasText: 'Играть' }).waitFor()
+    expect(console.filter((line) => line.startsWith('policy refused'))).toEqual([])
     await context.close()
   })
 

@@ -1,4 +1,4 @@
-import { createReadStream, existsSync, statSync } from 'node:fs'
+import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs'
 import { createServer, type Server } from 'node:http'
 import type { AddressInfo } from 'node:net'
 import { extname, join, normalize, sep } from 'node:path'
@@ -12,13 +12,23 @@ export const artifactsDir = join(frontendDir, 'test-results')
 // The launcher window's initial size.
 export const windowSize = { width: 1120, height: 760 }
 
+// The Content-Security-Policy both launcher windows serve the page with, read from the one
+// place it is written, so the browser tests run the page under the same rules.
+export const contentSecurityPolicy = (() => {
+  const header = readFileSync(join(frontendDir, '..', 'src', 'shell', 'page_files.hpp'), 'utf8')
+  const literals = /contentSecurityPolicy =\s*((?:"[^"]*"\s*)+);/.exec(header)?.[1]
+  if (literals === undefined) throw new Error('src/shell/page_files.hpp names no contentSecurityPolicy')
+  return Array.from(literals.matchAll(/"([^"]*)"/g), (literal) => literal[1]).join('')
+})()
+
 const contentTypes: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
 }
 
-// Serves the built page on loopback, the way the window serves it from its web root.
+// Serves the built page on loopback, the way the window serves it from its web root, with its
+// Content-Security-Policy.
 export async function serveDist(): Promise<{ origin: string; close: () => Promise<void> }> {
   if (!existsSync(join(distDir, 'index.html'))) {
     throw new Error(`${distDir} holds no built page: run "npm run build" first`)
@@ -31,7 +41,10 @@ export async function serveDist(): Promise<{ origin: string; close: () => Promis
       response.writeHead(404).end()
       return
     }
-    response.writeHead(200, { 'content-type': contentTypes[extname(file)] ?? 'application/octet-stream' })
+    response.writeHead(200, {
+      'content-type': contentTypes[extname(file)] ?? 'application/octet-stream',
+      'content-security-policy': contentSecurityPolicy,
+    })
     createReadStream(file).pipe(response)
   })
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve))
@@ -90,6 +103,12 @@ export async function openPage(
   const page = await context.newPage()
   const console: string[] = []
   page.on('console', (message) => console.push(message.text()))
+  // A script or style the policy refuses would leave the page half working.
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      globalThis.console.error(`policy refused ${event.violatedDirective}: ${event.blockedURI}`)
+    })
+  })
   await page.goto(`${origin}/`)
   return { context, page, console }
 }

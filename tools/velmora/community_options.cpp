@@ -1,6 +1,7 @@
 #include "community_options.hpp"
 
 #include "app/community_services.hpp"
+#include "app/discord_services.hpp"
 
 namespace velmora::cli {
 
@@ -12,7 +13,11 @@ AppServices communityServicesFor(const Options& options) {
     if (options.caFile) {
         settings.caFile = *options.caFile;
     }
-    return communityServices(settings);
+    AppServices services = communityServices(settings);
+    DiscordSettings discord = compiledDiscordSettings();
+    discord.siteBaseURL = settings.siteBaseURL;
+    addDiscordServices(services, discord);
+    return services;
 }
 
 }  // namespace velmora::cli

@@ -1,5 +1,9 @@
 #include "shell/gtk/page_scheme.hpp"
 
+#include <string>
+
+#include "shell/page_files.hpp"
+
 namespace velmora::shell::gtk {
 namespace {
 
@@ -31,6 +35,8 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", mimeType.c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
+    std::string policy(contentSecurityPolicy);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -39,22 +45,6 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 }  // namespace
-
-const PageFile* findPageFile(std::span<const PageFile> files, std::string_view path) {
-    if (path.empty() || path == "/") {
-        path = "/index.html";
-    }
-    if (path.front() != '/') {
-        return nullptr;
-    }
-    path.remove_prefix(1);
-    for (const PageFile& file : files) {
-        if (file.path == path) {
-            return &file;
-        }
-    }
-    return nullptr;
-}
 
 void registerPageScheme(WebKitWebContext* context, std::span<const PageFile> files) {
     webkit_web_context_register_uri_scheme(

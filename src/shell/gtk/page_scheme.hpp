@@ -13,10 +13,6 @@ namespace velmora::shell::gtk {
 // origin may call the bridge.
 inline constexpr const char* pageScheme = "velmora";
 inline constexpr std::string_view pageOrigin = "velmora://app";
-inline constexpr const char* startPage = "velmora://app/index.html";
-
-// The embedded file a request path names ("/" is the start page); null when there is none.
-const PageFile* findPageFile(std::span<const PageFile> files, std::string_view path);
 
 // Serves `files` under the page scheme in `context`. The files must outlive the context.
 void registerPageScheme(WebKitWebContext* context, std::span<const PageFile> files);

@@ -1,5 +1,9 @@
 #include "shell/gtk/window_frame.hpp"
 
+#include <optional>
+
+#include "shell/resize_zone.hpp"
+
 namespace velmora::shell::gtk {
 namespace {
 
@@ -52,28 +56,32 @@ bool isBrowserKey(const GdkEventKey& event) {
     }
 }
 
-}  // namespace
-
-bool resizeEdgeAt(double x, double y, int width, int height, GdkWindowEdge& edge) {
-    bool west = x < resizeBand;
-    bool east = x >= width - resizeBand;
-    bool north = y < resizeBand;
-    bool south = y >= height - resizeBand;
-    if (north) {
-        edge = west ? GDK_WINDOW_EDGE_NORTH_WEST
-                    : (east ? GDK_WINDOW_EDGE_NORTH_EAST : GDK_WINDOW_EDGE_NORTH);
-    } else if (south) {
-        edge = west ? GDK_WINDOW_EDGE_SOUTH_WEST
-                    : (east ? GDK_WINDOW_EDGE_SOUTH_EAST : GDK_WINDOW_EDGE_SOUTH);
-    } else if (west) {
-        edge = GDK_WINDOW_EDGE_WEST;
-    } else if (east) {
-        edge = GDK_WINDOW_EDGE_EAST;
-    } else {
-        return false;
+// The resize edge at (x, y) of a widget `width` by `height`, or nothing outside the bands.
+std::optional<GdkWindowEdge> resizeEdgeAt(double x, double y, int width, int height) {
+    switch (resizeZoneAt(x, y, width, height)) {
+        case ResizeZone::none:
+            return std::nullopt;
+        case ResizeZone::north:
+            return GDK_WINDOW_EDGE_NORTH;
+        case ResizeZone::south:
+            return GDK_WINDOW_EDGE_SOUTH;
+        case ResizeZone::west:
+            return GDK_WINDOW_EDGE_WEST;
+        case ResizeZone::east:
+            return GDK_WINDOW_EDGE_EAST;
+        case ResizeZone::northWest:
+            return GDK_WINDOW_EDGE_NORTH_WEST;
+        case ResizeZone::northEast:
+            return GDK_WINDOW_EDGE_NORTH_EAST;
+        case ResizeZone::southWest:
+            return GDK_WINDOW_EDGE_SOUTH_WEST;
+        case ResizeZone::southEast:
+            return GDK_WINDOW_EDGE_SOUTH_EAST;
     }
-    return true;
+    return std::nullopt;
 }
+
+}  // namespace
 
 WindowFrame::WindowFrame(GtkWindow* window, WebKitWebView* view) : window_(window) {
     GtkWidget* widget = GTK_WIDGET(view);
@@ -94,14 +102,15 @@ bool WindowFrame::resizable() const {
 
 gboolean WindowFrame::onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
     auto& self = *static_cast<WindowFrame*>(data);
-    GdkWindowEdge edge{};
-    bool inBand =
-        self.resizable() && resizeEdgeAt(event->x, event->y, gtk_widget_get_allocated_width(widget),
-                                         gtk_widget_get_allocated_height(widget), edge);
+    std::optional<GdkWindowEdge> edge;
+    if (self.resizable()) {
+        edge = resizeEdgeAt(event->x, event->y, gtk_widget_get_allocated_width(widget),
+                            gtk_widget_get_allocated_height(widget));
+    }
     GdkWindow* window = gtk_widget_get_window(widget);
-    if (inBand) {
+    if (edge) {
         GdkCursor* cursor =
-            gdk_cursor_new_from_name(gtk_widget_get_display(widget), cursorName(edge));
+            gdk_cursor_new_from_name(gtk_widget_get_display(widget), cursorName(*edge));
         gdk_window_set_cursor(window, cursor);
         if (cursor != nullptr) {
             g_object_unref(cursor);
@@ -123,10 +132,13 @@ gboolean WindowFrame::onPress(GtkWidget* widget, GdkEventButton* event, gpointer
         self.pressed_ = false;
         return FALSE;
     }
-    GdkWindowEdge edge{};
-    if (self.resizable() && resizeEdgeAt(event->x, event->y, gtk_widget_get_allocated_width(widget),
-                                         gtk_widget_get_allocated_height(widget), edge)) {
-        gtk_window_begin_resize_drag(self.window_, edge, static_cast<gint>(event->button),
+    std::optional<GdkWindowEdge> edge;
+    if (self.resizable()) {
+        edge = resizeEdgeAt(event->x, event->y, gtk_widget_get_allocated_width(widget),
+                            gtk_widget_get_allocated_height(widget));
+    }
+    if (edge) {
+        gtk_window_begin_resize_drag(self.window_, *edge, static_cast<gint>(event->button),
                                      static_cast<gint>(event->x_root),
                                      static_cast<gint>(event->y_root), event->time);
         return TRUE;

@@ -5,13 +5,6 @@
 
 namespace velmora::shell::gtk {
 
-// Width of the band along each edge of the frameless window that resizes it.
-inline constexpr int resizeBand = 6;
-
-// The resize edge at (x, y) of a window `width` by `height`, or nothing (false) outside the
-// bands.
-bool resizeEdgeAt(double x, double y, int width, int height, GdkWindowEdge& edge);
-
 // What the system frame would do for the frameless window: resize bands with their cursors,
 // moving by the page's drag regions, and none of a browser's own keys.
 class WindowFrame {

@@ -1,5 +1,6 @@
-// The launcher as shipped, except that a WebDriver session may drive its window. Built for the
-// window tests only; the shipped executable never accepts automation.
+// The launcher as shipped, except that a WebDriver session may drive its window and that it
+// says when the shell has returned. Built for the window tests only; the shipped executable never
+// accepts automation.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +19,7 @@ int main() {
     if (!ran) {
         std::cerr << "Error: " << ran.error() << std::endl;
     }
+    std::clog << "velmora-launcher: ended" << std::endl;
     std::fflush(nullptr);
     std::quick_exit(EXIT_SUCCESS);
 }

@@ -1,72 +1,52 @@
-#include <array>
+#include <atomic>
+#include <glib.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include "shell/gtk/page_scheme.hpp"
-#include "shell/gtk/window_frame.hpp"
+#include "shell/gtk/main_loop_queue.hpp"
 
 namespace velmora::shell::gtk {
 namespace {
 
-TEST(WindowFrame, ResizeBandsAreSixPixelsOnEveryEdge) {
-    struct Case {
-        double x, y;
-        bool inBand;
-        GdkWindowEdge edge;
-    };
-    const Case cases[] = {
-        {0, 0, true, GDK_WINDOW_EDGE_NORTH_WEST},
-        {5.9, 300, true, GDK_WINDOW_EDGE_WEST},
-        {6, 300, false, {}},
-        {500, 0, true, GDK_WINDOW_EDGE_NORTH},
-        {500, 5, true, GDK_WINDOW_EDGE_NORTH},
-        {500, 6, false, {}},
-        {1119, 5, true, GDK_WINDOW_EDGE_NORTH_EAST},
-        {1114, 300, true, GDK_WINDOW_EDGE_EAST},
-        {1113.9, 300, false, {}},
-        {500, 754, true, GDK_WINDOW_EDGE_SOUTH},
-        {500, 753, false, {}},
-        {2, 759, true, GDK_WINDOW_EDGE_SOUTH_WEST},
-        {1119, 759, true, GDK_WINDOW_EDGE_SOUTH_EAST},
-        {560, 380, false, {}},
-    };
-    for (const Case& c : cases) {
-        GdkWindowEdge edge{};
-        ASSERT_EQ(resizeEdgeAt(c.x, c.y, 1120, 760, edge), c.inBand) << c.x << "," << c.y;
-        if (c.inBand) {
-            EXPECT_EQ(edge, c.edge) << c.x << "," << c.y;
-        }
+// Runs the default context's pending sources, as the main loop would, a bounded number of times.
+void dispatchPending() {
+    for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
 }
 
-TEST(PageScheme, ServesOnlyTheEmbeddedFiles) {
-    const std::array<PageFile, 2> files{{
-        {"index.html", "text/html; charset=utf-8", "<!doctype html>"},
-        {"assets/index-1.js", "text/javascript; charset=utf-8", "export {}"},
-    }};
-    struct Case {
-        const char* path;
-        const char* served;
-    };
-    const Case cases[] = {
-        {"/", "index.html"},
-        {"", "index.html"},
-        {"/index.html", "index.html"},
-        {"/assets/index-1.js", "assets/index-1.js"},
-        {"/assets/../index.html", nullptr},
-        {"/assets/", nullptr},
-        {"index.html", nullptr},
-        {"/missing.css", nullptr},
-    };
-    for (const Case& c : cases) {
-        const PageFile* file = findPageFile(files, c.path);
-        if (c.served == nullptr) {
-            EXPECT_EQ(file, nullptr) << c.path;
-        } else {
-            ASSERT_NE(file, nullptr) << c.path;
-            EXPECT_EQ(file->path, c.served) << c.path;
-        }
-    }
+TEST(MainLoopQueue, RunsWorkOnTheLoopOnlyWhileOpen) {
+    MainLoopQueue queue;
+    std::atomic<int> ran{0};
+    std::thread::id ranOn;
+
+    EXPECT_FALSE(queue.post([&] { ++ran; })) << "not open yet";
+    queue.open();
+    std::thread worker([&] {
+        EXPECT_TRUE(queue.post([&] {
+            ranOn = std::this_thread::get_id();
+            ++ran;
+        }));
+    });
+    worker.join();
+    EXPECT_EQ(ran, 0) << "queued, not run on the posting thread";
+    dispatchPending();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(MainLoopQueue, DropsWorkQueuedBeforeTheQuitAndPostedAfterIt) {
+    MainLoopQueue queue;
+    queue.open();
+    std::atomic<int> ran{0};
+    // A reply that raced the quit: queued, but the loop stops before it runs.
+    ASSERT_TRUE(queue.post([&] { ++ran; }));
+    queue.close();
+    // A reply that arrives after quit, from a worker, with no loop owning the context.
+    std::thread worker([&] { EXPECT_FALSE(queue.post([&] { ++ran; })); });
+    worker.join();
+    dispatchPending();
+    EXPECT_EQ(ran, 0);
 }
 
 }  // namespace

@@ -180,27 +180,103 @@ TEST_F(LauncherWindow, BridgeCallsRoundTripAsData) {
 
 TEST_F(LauncherWindow, RefusesCallsFromAnotherOrigin) {
     // A sandboxed frame has an origin of its own and can reach the message channel, but not
-    // the token that the launcher's page keeps.
-    nlohmann::json outcome = driver_->executeAsync(R"(
-        window.addEventListener("message", (event) => done(String(event.data)), { once: true });
+    // the token that the launcher's page keeps. The page's policy lets no inline script run in
+    // it, so the test's own script is run there through WebDriver.
+    run(R"(
         const frame = document.createElement("iframe");
         frame.sandbox = "allow-scripts";
-        frame.srcdoc = `<script>
-          const channel = window.webkit?.messageHandlers?.velmora;
-          if (!channel) {
-            parent.postMessage("unreachable", "*");
-          } else {
-            channel.postMessage('{"id":1,"method":"WinClose","args":[]}')
-              .then((reply) => parent.postMessage("accepted " + reply, "*"),
-                    (error) => parent.postMessage("refused " + error, "*"));
-          }
-        <\/script>`;
+        frame.srcdoc = "<p>elsewhere</p>";
         document.body.appendChild(frame);)");
+    ASSERT_TRUE(waitFor([] { return run("return frames.length") == 1; }, std::chrono::seconds(10)));
+    driver_->session("POST", "/frame", {{"id", 0}});
+    nlohmann::json outcome = driver_->executeAsync(R"(
+        const channel = window.webkit?.messageHandlers?.velmora;
+        if (!channel) {
+          done("unreachable");
+        } else {
+          channel.postMessage('{"id":1,"method":"WinClose","args":[]}')
+            .then((reply) => done("accepted " + reply), (error) => done("refused " + error));
+        })");
+    driver_->session("POST", "/frame", {{"id", nullptr}});
     EXPECT_EQ(outcome, "refused Error: refused");
     EXPECT_EQ(driver_->session("GET", "/url"), "velmora://app/index.html") << "still open";
     EXPECT_NE(readFile(folder_ / "driver.log")
                   .find("refused a bridge call from outside the launcher's page"),
               std::string::npos);
+}
+
+TEST_F(LauncherWindow, PageRunsUnderItsContentSecurityPolicy) {
+    nlohmann::json outcome = driver_->executeAsync(R"(
+        const violations = [];
+        document.addEventListener("securitypolicyviolation",
+                                  (event) => violations.push(event.violatedDirective));
+        const script = document.createElement("script");
+        script.textContent = "window.inlineRan = true";
+        document.head.appendChild(script);
+        setTimeout(() => done({
+          inlineRan: window.inlineRan ?? false,
+          violations,
+          mounted: document.querySelector(".titlebar") !== null,
+          styled: getComputedStyle(document.body).backgroundColor,
+        }), 0);)");
+    EXPECT_EQ(outcome["inlineRan"], false) << outcome;
+    ASSERT_EQ(outcome["violations"].size(), 1u) << outcome;
+    EXPECT_TRUE(outcome["violations"][0].get<std::string>().starts_with("script-src")) << outcome;
+    EXPECT_EQ(outcome["mounted"], true) << "the page's own script runs";
+    EXPECT_EQ(outcome["styled"], "rgb(20, 16, 14)") << "the page's own style sheet applies";
+}
+
+TEST_F(LauncherWindow, RefusesFramesAndNavigationAwayFromThePage) {
+    const std::string driverLog = (folder_ / "driver.log").string();
+    auto refused = [&](const std::string& start) {
+        return waitFor(
+            [&] {
+                return readFile(driverLog).find("refused to load \"" + start) != std::string::npos;
+            },
+            std::chrono::seconds(10));
+    };
+    run(R"(
+        for (const source of ["https://velmora.invalid/frame", "data:text/html,frame",
+                              URL.createObjectURL(new Blob(["frame"],
+                                                           { type: "text/html" }))]) {
+          const frame = document.createElement("iframe");
+          frame.src = source;
+          document.body.appendChild(frame);
+        })");
+    EXPECT_TRUE(refused("https://velmora.invalid/frame"));
+    EXPECT_TRUE(refused("data:text/html,frame"));
+    EXPECT_TRUE(refused("blob:velmora://app/"));
+    nlohmann::json frames = run(R"(
+        return Array.from(document.querySelectorAll("iframe"),
+                          (frame) => frame.contentDocument?.body?.textContent ?? "");)");
+    EXPECT_EQ(frames, nlohmann::json({"", "", ""})) << "no frame loaded its content";
+
+    for (const char* target : {"https://velmora.invalid/page", "data:text/html,page", "blob:"}) {
+        std::string address = target;
+        if (address == "blob:") {
+            run(R"(window.location.href = URL.createObjectURL(
+                       new Blob(["<p>page</p>"], { type: "text/html" }));)");
+            address = "blob:velmora://app/";
+        } else {
+            run("window.location.href = " + nlohmann::json(address).dump() + ";");
+        }
+        EXPECT_TRUE(refused(address)) << address;
+        EXPECT_EQ(driver_->session("GET", "/url"), "velmora://app/index.html") << address;
+    }
+    EXPECT_EQ(run("return typeof window.velmora?.call"), "function") << "the page is still there";
+}
+
+TEST_F(LauncherWindow, WinCloseWhileACallIsPendingEndsTheLauncher) {
+    // The server list takes a while to gather; its reply comes after the quit and is dropped.
+    run(R"(
+        window.velmora.call("GetServers", []);
+        window.velmora.call("WinClose", []);)");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return readFile(folder_ / "driver.log").find("velmora-launcher: ended") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(20)));
 }
 
 TEST_F(LauncherWindow, CannotBeShrunkBelowTheMinimum) {

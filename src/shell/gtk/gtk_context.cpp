@@ -1,0 +1,45 @@
+#include "shell/gtk/gtk_context.hpp"
+
+#include <iostream>
+
+namespace velmora::shell::gtk {
+
+void GtkShellContext::minimise() {
+    mainLoop_.post([window = window_] { gtk_window_iconify(window); });
+}
+
+void GtkShellContext::toggleMaximise() {
+    mainLoop_.post([window = window_] {
+        if (gtk_window_is_maximized(window)) {
+            gtk_window_unmaximize(window);
+        } else {
+            gtk_window_maximize(window);
+        }
+    });
+}
+
+void GtkShellContext::quit() {
+    // The loop stops taking work at once, so nothing queued behind the quit touches the window.
+    mainLoop_.post([this] {
+        mainLoop_.close();
+        gtk_main_quit();
+    });
+}
+
+void GtkShellContext::openLink(const std::string& link) {
+    // Through GIO to the desktop's handler for the scheme; no shell ever sees the link.
+    mainLoop_.post([this, link] {
+        GError* error = nullptr;
+        if (!gtk_show_uri_on_window(window_, link.c_str(), GDK_CURRENT_TIME, &error)) {
+            log("nothing opened the link: " + std::string(error->message));
+            g_error_free(error);
+        }
+    });
+}
+
+void GtkShellContext::log(std::string_view line) {
+    std::lock_guard lock(logLock_);
+    std::clog << "velmora-launcher: " << line << std::endl;
+}
+
+}  // namespace velmora::shell::gtk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <gtk/gtk.h>
+
+#include "shell/gtk/main_loop_queue.hpp"
+#include "shell/shell.hpp"
+
+namespace velmora::shell::gtk {
+
+// The window operations the back end asks for, carried over to the main loop while it runs.
+// Never freed: calls still running when the window has closed may reach it until the process
+// ends, and then find the queue closed.
+class GtkShellContext : public ShellContext {
+  public:
+    explicit GtkShellContext(GtkWindow* window) : window_(window) {}
+
+    void minimise() override;
+    void toggleMaximise() override;
+    void quit() override;
+    void openLink(const std::string& link) override;
+    void log(std::string_view line) override;
+
+    MainLoopQueue& mainLoop() { return mainLoop_; }
+
+  private:
+    GtkWindow* window_;
+    MainLoopQueue mainLoop_;
+    std::mutex logLock_;
+};
+
+}  // namespace velmora::shell::gtk

@@ -1,0 +1,94 @@
+// The Windows launcher started as a program under Wine, which has no WebView2 runtime: the
+// shipped executable with its boxes answered by the test, and the same start-up pointed at a
+// bootstrapper address of the test's own.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "box_answer.hpp"
+#include "platform/executable_path.hpp"
+#include "program_run.hpp"
+#include "shell/webview2/runtime_check.hpp"
+#include "shell/webview2/runtime_lookup.hpp"
+#include "test_community.hpp"
+
+namespace velmora::shell::webview2 {
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::testing::answerBox;
+using velmora::testing::runProgram;
+
+fs::path besideTests(const char* name) {
+    return platform::executablePath()->parent_path() / name;
+}
+
+fs::path bootstrapperLeftOver() {
+    wchar_t folder[MAX_PATH + 1]{};
+    GetTempPathW(MAX_PATH + 1, folder);
+    return fs::path(folder) / std::string(bootstrapperFileName);
+}
+
+class WithoutRuntime : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (findRuntime(installedRuntimeKeys())) {
+            GTEST_SKIP() << "a WebView2 runtime is installed here, so no box would be shown";
+        }
+    }
+};
+
+TEST_F(WithoutRuntime, CancelEndsWithoutAWindow) {
+    std::optional<std::string> asked;
+    auto run = runProgram(besideTests("velmora-launcher.exe"), {}, [&](DWORD launcher) {
+        asked = answerBox(launcher, "Missing Requirements", IDCANCEL);
+    });
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(asked, std::string(runtimeRequiredText));
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.error, "Error: WebView2 runtime not installed\n");
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(WithoutRuntime, ABootstrapperThatCannotBeHadShowsTheErrorAndEnds) {
+    // The build's default address is a page of the local demo service: either nothing answers
+    // there, or a page that is no signed program does; both are errors.
+    std::optional<std::string> asked;
+    std::optional<std::string> error;
+    auto run = runProgram(besideTests("velmora-launcher.exe"), {}, [&](DWORD launcher) {
+        asked = answerBox(launcher, "Missing Requirements", IDOK);
+        error = answerBox(launcher, "Error", IDOK);
+    });
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(asked, std::string(runtimeRequiredText));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->empty());
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.error, "Error: " + *error + "\n") << "the box and the error say the same";
+    EXPECT_FALSE(fs::exists(bootstrapperLeftOver()));
+}
+
+TEST_F(WithoutRuntime, AnUnsignedBootstrapperIsNeverStarted) {
+    std::string whyNot;
+    auto community = velmora::testing::TestCommunity::open(whyNot);
+    if (!community) {
+        GTEST_SKIP() << whyNot;
+    }
+    // Looks like a program, but carries no signature.
+    community->setReply("/webview2-bootstrapper", {.body = "MZ" + std::string(4096, '\x90')});
+    auto run = runProgram(besideTests("velmora-launcher-probe.exe"),
+                          {"ok", community->baseUrl() + "/webview2-bootstrapper"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(community->requestCount("/webview2-bootstrapper"), 1u);
+    EXPECT_NE(run.out.find("box Error: the downloaded WebView2 bootstrapper is not validly signed, "
+                           "so it was not started"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.error.starts_with("Error: the downloaded WebView2 bootstrapper is not"))
+        << run.error;
+    EXPECT_FALSE(fs::exists(bootstrapperLeftOver())) << "the refused file is removed";
+}
+
+}  // namespace
+}  // namespace velmora::shell::webview2

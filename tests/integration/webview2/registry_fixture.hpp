@@ -1,0 +1,37 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/webview2/runtime_lookup.hpp"
+
+namespace velmora::testing {
+
+// A runtime key of the test's own under the user's Software key, removed again at the end, so
+// the tests never touch the keys a real runtime installer writes.
+class TestRuntimeKey {
+  public:
+    explicit TestRuntimeKey(const std::wstring& name)
+        : path_(L"Software\\VelmoraTests\\" + name + L"-" +
+                std::to_wstring(GetCurrentProcessId())) {}
+    ~TestRuntimeKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str()); }
+    TestRuntimeKey(const TestRuntimeKey&) = delete;
+    TestRuntimeKey& operator=(const TestRuntimeKey&) = delete;
+
+    shell::webview2::RuntimeKey key() const { return {HKEY_CURRENT_USER, path_}; }
+
+    void setText(const wchar_t* name, const std::wstring& value) const {
+        RegSetKeyValueW(HKEY_CURRENT_USER, path_.c_str(), name, REG_SZ, value.c_str(),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    void setNumber(const wchar_t* name, DWORD value) const {
+        RegSetKeyValueW(HKEY_CURRENT_USER, path_.c_str(), name, REG_DWORD, &value, sizeof value);
+    }
+    void clear() const { RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str()); }
+
+  private:
+    std::wstring path_;
+};
+
+}  // namespace velmora::testing
