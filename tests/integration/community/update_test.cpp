@@ -73,6 +73,12 @@ class UpdateTest : public CommunityTest {
 
     void resetLauncher() {
         std::error_code ignored;
+        // The launcher an earlier case started may still run from E, and Windows lets a
+        // running program's file be renamed but not rewritten.
+        if (fs::exists(paths.executable)) {
+            fs::create_directories(folder / "retired");
+            fs::rename(paths.executable, folder / "retired" / std::to_string(++retired));
+        }
         fs::remove_all(paths.download, ignored);
         fs::remove_all(paths.previous, ignored);
         fs::remove(folder / "update-probe-ran", ignored);
@@ -105,6 +111,7 @@ class UpdateTest : public CommunityTest {
     UpdatePaths paths;
     UpdateOptions options;
     std::string fresh;  // the new launcher: the probe
+    int retired = 0;
 };
 
 TEST_F(UpdateTest, SwapsInTheCheckedDownloadAndStartsItInItsFolder) {
