@@ -9,11 +9,12 @@
 #include "core/json_writer.hpp"
 
 namespace velmora {
-namespace {
 
 Failure notInThisBuild(std::string_view method) {
     return Failure{"Функция «" + std::string(method) + "» недоступна в этой сборке лаунчера"};
 }
+
+namespace {
 
 // Runs the service behind a bound method, or fails the call when this build has none.
 template <class Outcome, class Service, class... Args>

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/records.hpp"
@@ -30,6 +31,12 @@ struct AppServices {
     std::function<void(const DiscordPresence&)> setDiscordActivity;
     std::function<void()> clearDiscordActivity;
     std::function<void()> closeDiscord;
+    // Waits, within its own time limit, for work that calls left running in the background
+    // (the launch report); a short-lived process such as the CLI calls it before it ends.
+    std::function<void()> finishPendingWork;
 };
+
+// The failure of a bound method whose service this build lacks.
+Failure notInThisBuild(std::string_view method);
 
 }  // namespace velmora

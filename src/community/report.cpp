@@ -1,5 +1,6 @@
 #include "community/report.hpp"
 
+#include <system_error>
 #include <thread>
 
 #include "community/http_client.hpp"
@@ -41,10 +42,23 @@ void sendLaunchReport(const CommunitySettings& settings, const std::string& stea
     (void)sendRequest(request, reader);
 }
 
-void reportLaunch(const CommunitySettings& settings, std::function<std::string()> steamId64) {
-    std::thread([settings, steamId64 = std::move(steamId64)] {
+void reportLaunch(const CommunitySettings& settings, std::function<std::string()> steamId64,
+                  std::function<void()> finished) {
+    auto report = [settings, steamId64 = std::move(steamId64), finished] {
         sendLaunchReport(settings, steamId64());
-    }).detach();
+        if (finished) {
+            finished();
+        }
+    };
+    try {
+        std::thread(std::move(report)).detach();
+    } catch (const std::system_error&) {
+        // A report that cannot have a thread is lost like any failed one; the launch it
+        // follows has succeeded all the same.
+        if (finished) {
+            finished();
+        }
+    }
 }
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "core/utf8.hpp"
 
+#include <type_traits>
+
 namespace velmora {
 namespace {
 
@@ -78,6 +80,29 @@ std::string toValidUtf8(std::string_view text) {
         }
     }
     return out;
+}
+
+std::filesystem::path pathFromUtf8(std::string_view text) {
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        return std::filesystem::path(std::string(text));
+    } else {
+        std::string valid = toValidUtf8(text);
+        return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
+    }
+}
+
+std::string pathToUtf8(const std::filesystem::path& path) {
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        return path.string();
+    } else {
+        // An unpaired UTF-16 surrogate has no UTF-8 form; such a name cannot come from text.
+        try {
+            std::u8string text = path.u8string();
+            return std::string(text.begin(), text.end());
+        } catch (const std::exception&) {
+            return std::string(replacementCharacter);
+        }
+    }
 }
 
 }  // namespace velmora

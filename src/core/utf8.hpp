@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ char32_t utf8CodePoint(std::string_view text, std::size_t at, std::size_t length
 
 // The text with every byte that starts no well-formed sequence replaced by U+FFFD.
 std::string toValidUtf8(std::string_view text);
+
+// Paths from and to UTF-8 text, the same on every system: a narrow path on Windows would go
+// through the ANSI code page. On Linux the bytes pass unchanged; on Windows, where a path is
+// UTF-16, bytes that are not UTF-8 become U+FFFD instead of an exception.
+std::filesystem::path pathFromUtf8(std::string_view text);
+std::string pathToUtf8(const std::filesystem::path& path);
 
 }  // namespace velmora

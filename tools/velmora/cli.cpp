@@ -8,6 +8,7 @@
 #include "core/json_document.hpp"
 #include "core/json_reader.hpp"
 #include "core/json_writer.hpp"
+#include "mod_progress_lines.hpp"
 #include "server_table.hpp"
 
 namespace velmora::cli {
@@ -58,7 +59,10 @@ int call(App& app, std::string_view method, std::span<const std::string> argumen
     std::future<std::string> reply = replied.get_future();
     startCall(app, std::move(message),
               [&replied](std::string text) { replied.set_value(std::move(text)); });
-    std::string text = reply.get();
+    // A launch with mods waits for Steam for up to half an hour; the admin sees how far it got.
+    std::string text = method == "LaunchGame"
+                           ? waitShowingModProgress(app, reply, err, std::chrono::milliseconds(200))
+                           : reply.get();
 
     constexpr std::string_view success = R"({"id":1,"ok":true,"result":)";
     if (text.starts_with(success)) {
@@ -102,8 +106,16 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     const std::string& command = arguments[at];
     if (command == "call" && at + 1 < arguments.size()) {
-        App app(makeServices(options));
-        return call(app, arguments[at + 1], std::span(arguments).subspan(at + 2), out, err);
+        AppServices services = makeServices(options);
+        // This process ends with the call, so what the call left running (the launch report)
+        // gets its time first.
+        std::function<void()> finishPendingWork = services.finishPendingWork;
+        App app(std::move(services));
+        int status = call(app, arguments[at + 1], std::span(arguments).subspan(at + 2), out, err);
+        if (finishPendingWork) {
+            finishPendingWork();
+        }
+        return status;
     }
     if (command == "servers" && at + 1 == arguments.size()) {
         App app(makeServices(options));

@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli.hpp"
-#include "community_options.hpp"
+#include "cli_outcome.hpp"
 #include "fake_a2s_server.hpp"
 #include "temporary_app_data.hpp"
 #include "test_community.hpp"
 
 namespace velmora {
 namespace {
-
-struct Outcome {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-Outcome velmora(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    int status = cli::run(arguments, out, err, cli::communityServicesFor);
-    return {status, out.str(), err.str()};
-}
 
 // The command line as admins run it, wired to the real community services: the manifest from
 // a loopback HTTPS service named by --site and trusted through --ca-file, the servers asked

@@ -1,0 +1,72 @@
+#include "app/game_services.hpp"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "community/report.hpp"
+#include "steam/game_install.hpp"
+#include "steam/game_process.hpp"
+#include "steam/launch.hpp"
+#include "steam/steam_user.hpp"
+
+namespace velmora {
+namespace {
+
+// The launch reports under way. Nobody waits for them in the window, where they end with the
+// process if need be; the CLI waits before it exits.
+class PendingReports : public std::enable_shared_from_this<PendingReports> {
+  public:
+    explicit PendingReports(CommunitySettings community) : community_(std::move(community)) {}
+
+    void start() {
+        {
+            std::lock_guard lock(mutex_);
+            ++running_;
+        }
+        reportLaunch(community_, currentSteamID64, [self = shared_from_this()] {
+            std::lock_guard lock(self->mutex_);
+            --self->running_;
+            self->finished_.notify_all();
+        });
+    }
+
+    void waitUntilDone() {
+        // The report's own limit bounds the exchange; the second more covers reading the
+        // account from Steam's files before it.
+        std::unique_lock lock(mutex_);
+        finished_.wait_for(lock, launchReportTimeLimit + std::chrono::seconds(1),
+                           [this] { return running_ == 0; });
+    }
+
+  private:
+    const CommunitySettings community_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    int running_ = 0;
+};
+
+}  // namespace
+
+void addGameServices(AppServices& services, const CommunitySettings& community,
+                     EnsureMods ensureMods) {
+    auto reports = std::make_shared<PendingReports>(community);
+    LaunchSteps steps;
+    steps.ensureMods =
+        ensureMods ? std::move(ensureMods) : [](const std::vector<ModInfo>&) -> Status {
+        return notInThisBuild("LaunchGame");
+    };
+    steps.startReport = [reports] { reports->start(); };
+    services.launchGame = [steps](const std::string& host, std::int64_t port,
+                                  const std::string& nick, const List<ModInfo>& mods) {
+        // A list the page sent as null holds no mods, like an empty one.
+        return launchGame(host, port, nick, mods.value_or(std::vector<ModInfo>{}), steps);
+    };
+    services.detectGame = [] { return findDayZExe(); };
+    services.getSteamUser = [] { return getSteamUser(); };
+    services.isGameRunning = [] { return !dayzPIDs().empty(); };
+    services.stopGame = [] { return stopGame(); };
+    services.finishPendingWork = [reports] { reports->waitUntilDone(); };
+}
+
+}  // namespace velmora

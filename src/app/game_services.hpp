@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+#include "app/app_services.hpp"
+#include "community/community_settings.hpp"
+
+namespace velmora {
+
+// Has a server's Workshop mods downloaded and up to date before the game starts.
+using EnsureMods = std::function<Status(const std::vector<ModInfo>&)>;
+
+// Fills App's services backed by Steam and the installed game: DetectGame, GetSteamUser,
+// LaunchGame, IsGameRunning and StopGame, with finishPendingWork for the launch reports that a
+// successful LaunchGame starts towards the community service of `community`. Without
+// `ensureMods` a server with mods cannot be joined in this build.
+void addGameServices(AppServices& services, const CommunitySettings& community,
+                     EnsureMods ensureMods = {});
+
+}  // namespace velmora

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+namespace velmora::platform {
+
+// Whether a path leads to a file or a folder. Both look at what the path leads to, following
+// symbolic links and junctions; any error (missing, access denied, a link whose target is gone)
+// counts as "does not exist".
+bool fileExists(const std::filesystem::path& path);  // exists and is not a folder
+bool dirExists(const std::filesystem::path& path);   // exists and is a folder
+
+}  // namespace velmora::platform

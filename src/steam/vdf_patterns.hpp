@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// The three expressions that read Steam's text files, as exact matchers of their own: each
+// finds the same matches as the expression with leftmost-first semantics, in one pass over the
+// text whatever it holds (a backtracking engine, std::regex among them, takes quadratic time or
+// overflows its stack on a long run of white space or on unclosed blocks). White space (`\s`)
+// is tab, line feed, form feed, carriage return and space.
+
+// `"path"\s+"([^"]+)"`: the library folders of libraryfolders.vdf.
+struct LibraryPathPattern {
+    // Group 1 of every non-overlapping match, in file order, as written.
+    std::vector<std::string_view> findAll(std::string_view text) const;
+};
+inline constexpr LibraryPathPattern libraryPathPattern;
+
+// `"(7656\d{10,})"\s*\{([^}]*)\}`: the account blocks of loginusers.vdf.
+struct AccountBlock {
+    std::string_view id;    // group 1
+    std::string_view body;  // group 2: everything up to the first closing brace
+};
+struct AccountBlockPattern {
+    std::vector<AccountBlock> findAll(std::string_view text) const;
+};
+inline constexpr AccountBlockPattern accountBlockPattern;
+
+// The value of the first match of `"KEY"\s*"([^"]*)"` in a block's body, or empty text. The key
+// is matched as written, with its letter case.
+std::string vdfField(std::string_view body, std::string_view key);
+
+}  // namespace velmora

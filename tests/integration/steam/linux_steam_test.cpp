@@ -1,0 +1,185 @@
+// The Linux port's own rules: where Steam is found, when registry.vdf is trusted, how Steam
+// is asked to start the game, and how the game's process is recognised under Proton.
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "core/utf8.hpp"
+#include "fake_steam.hpp"
+#include "launch_fixture.hpp"
+#include "platform/environment_variables.hpp"
+#include "platform/processes.hpp"
+#include "platform/steam_client.hpp"
+#include "stand_in.hpp"
+#include "steam/game_arguments.hpp"
+#include "steam/game_install.hpp"
+#include "steam/game_process.hpp"
+#include "steam/steam_user.hpp"
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+using Command = std::vector<std::string>;
+
+TEST(LinuxSteam, FindsEachLayoutAndHowItStartsGames) {
+    const std::tuple<testing::SteamLayout, std::string_view, Command> cases[] = {
+        {testing::SteamLayout::standard, "home/.local/share/Steam", {"steam"}},
+        {testing::SteamLayout::flatpak,
+         "home/.var/app/com.valvesoftware.Steam/.local/share/Steam",
+         {"flatpak", "run", "com.valvesoftware.Steam"}},
+        {testing::SteamLayout::snap, "home/snap/steam/common/.local/share/Steam", {"steam"}},
+        {testing::SteamLayout::steamDirVariable, "CustomSteam", {"steam"}},
+    };
+    for (const auto& [layout, folder, command] : cases) {
+        testing::FakeSteam steam(layout);
+        const std::string expected =
+            pathToUtf8(std::filesystem::canonical(steam.root()) / pathFromUtf8(folder));
+        EXPECT_EQ(*steamPath(), expected) << folder;
+        EXPECT_EQ(platform::steamLaunchCommand(), command) << folder;
+    }
+}
+
+TEST(LinuxSteam, TakesTheFirstFolderThatHoldsSteamapps) {
+    testing::FakeSteam steam;
+    auto real = [](const std::filesystem::path& folder) {
+        return pathToUtf8(std::filesystem::canonical(folder));
+    };
+    // $STEAM_DIR comes first, but only when Steam is there.
+    std::filesystem::path other = steam.root() / "OtherSteam";
+    std::filesystem::create_directories(other);
+    platform::setEnvironmentVariable("STEAM_DIR", other.string());
+    EXPECT_EQ(*steamPath(), real(pathFromUtf8(steam.steamFolder())));
+    std::filesystem::create_directories(other / "steamapps");
+    EXPECT_EQ(*steamPath(), real(other));
+    platform::setEnvironmentVariable("STEAM_DIR", std::nullopt);
+
+    steam.forget();
+    Result<std::string> missing = steamPath();
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(),
+              "Steam не найден: нет папки steamapps ни в одной из папок ~/.steam/root, "
+              "~/.steam/steam, ~/.local/share/Steam, "
+              "~/.var/app/com.valvesoftware.Steam/.local/share/Steam, "
+              "~/.var/app/com.valvesoftware.Steam/data/Steam, "
+              "~/snap/steam/common/.local/share/Steam");
+}
+
+TEST(LinuxSteam, TrustsActiveUserOnlyWhileItsSteamProcessRuns) {
+    for (testing::SteamLayout layout :
+         {testing::SteamLayout::standard, testing::SteamLayout::flatpak}) {
+        testing::FakeSteam steam(layout);
+        steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
+        steam.setActiveUser(22202);
+        EXPECT_EQ(currentSteamID64(), "76561197960287930");
+        // Steam ended and left the file behind.
+        steam.setActiveUser(22202, 2147483646);
+        EXPECT_EQ(currentSteamID64(), "76561198000000001");
+        steam.setActiveUser(22202, 0);
+        EXPECT_EQ(currentSteamID64(), "76561198000000001");
+        // A damaged file counts as no file.
+        steam.writeSteamFile("../../../.steam/registry.vdf", "\"Registry\" { \"HKCU\" {");
+        EXPECT_EQ(currentSteamID64(), "76561198000000001");
+    }
+}
+
+TEST(LinuxSteam, AddsTheBaseInUnsignedArithmetic) {
+    testing::FakeSteam steam;
+    steam.setActiveUser(18370182875749285893ULL);  // 2^64 - base + 5
+    EXPECT_EQ(currentSteamID64(), "5");
+}
+
+// Under Proton the game's process may bear another name while its command line starts with
+// the Windows path of DayZ_x64.exe.
+TEST(LinuxSteam, RecognisesTheGameByTheFirstWordOfItsCommandLine) {
+    std::string program = testing::standInProgram().string();
+    std::string windowsName = "Z:\\games\\DayZ\\DAYZ_X64.EXE";
+    std::string stay = "--stay";
+    std::string seconds = "60";
+    char* argv[] = {windowsName.data(), stay.data(), seconds.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const auto id = static_cast<std::uint32_t>(child);
+
+    std::vector<std::uint32_t> ids = dayzPIDs();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
+    EXPECT_TRUE(stopGame());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ids = dayzPIDs();
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end());
+}
+
+TEST(LinuxSteam, NeverSignalsAProcessGroupOrEveryProcess) {
+    for (std::uint32_t id : {0u, 0xFFFFFFFFu, 0x80000000u}) {
+        EXPECT_FALSE(platform::terminateProcess(id)) << id;
+    }
+}
+
+class FlatpakLaunch : public LaunchTest {
+  protected:
+    FlatpakLaunch() : LaunchTest(testing::SteamLayout::flatpak) {}
+};
+
+TEST_F(FlatpakLaunch, GoesThroughFlatpak) {
+    ASSERT_TRUE(launch("Nick"));
+    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->program, "flatpak");
+    EXPECT_EQ(started->arguments, (Command{"run", "com.valvesoftware.Steam", "-applaunch", "221100",
+                                           "-connect=127.0.0.1", "-port=2302", "-nolauncher",
+                                           "-world=empty", "-name=Nick"}));
+}
+
+std::vector<ModInfo> manyMods(std::size_t count) {
+    std::vector<ModInfo> mods;
+    for (std::size_t i = 0; i < count; ++i) {
+        mods.push_back(
+            {std::to_string(2000000000 + i), "Quite A Long Mod Name " + std::to_string(i)});
+    }
+    return mods;
+}
+
+// Steam drops a command line over about 1000 bytes without a word.
+TEST_F(LaunchTest, LongModListsGetCompactLinkNamesToStayUnderSteamsLimit) {
+    std::vector<ModInfo> mods = manyMods(60);
+    for (const ModInfo& mod : mods) {
+        steam.addWorkshopItem(steam.steamFolder(), mod.ID);
+    }
+    ASSERT_TRUE(launch("Nick", mods));
+    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(started->arguments[2].starts_with("-mod=@x2qxvk;@x2qxvl;"))
+        << started->arguments[2];
+    EXPECT_LT(commandLineBytes(started->arguments), steamArgumentLimit);
+    EXPECT_TRUE(
+        std::filesystem::exists(pathFromUtf8(joinPath(gameFolder, {"@x2qxvk", "meta.cpp"}))));
+}
+
+TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLinked) {
+    bool provisioned = false;
+    steps.ensureMods = [&](const std::vector<ModInfo>&) {
+        provisioned = true;
+        return Status{};
+    };
+    Status failed = launch("Nick", manyMods(110));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(),
+              "Командная строка для Steam слишком длинная: 968 байт, а Steam принимает меньше "
+              "900. Сократите параметры запуска в настройках или выберите сервер с меньшим "
+              "числом модов");
+    EXPECT_FALSE(provisioned);
+    EXPECT_FALSE(testing::readStandInRecord(record));
+    using Entries = std::filesystem::directory_iterator;
+    EXPECT_EQ(std::distance(Entries(pathFromUtf8(gameFolder)), Entries()), 1) << "nothing linked";
+
+    saveConfig({"", "", std::string(900, 'x')});
+    EXPECT_TRUE(launch("Nick").error().ends_with("Сократите параметры запуска в настройках"));
+}
+
+}  // namespace
+}  // namespace velmora
