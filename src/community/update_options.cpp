@@ -9,7 +9,9 @@ namespace velmora {
 SwapOperations SwapOperations::system() {
     return {[](const std::filesystem::path& from, const std::filesystem::path& to,
                std::error_code& error) { std::filesystem::rename(from, to, error); },
-            platform::startDetached};
+            [](const std::filesystem::path& program, const std::filesystem::path& workingFolder) {
+                return platform::startDetached(program, workingFolder);
+            }};
 }
 
 UpdateOptions compiledUpdateOptions() {
