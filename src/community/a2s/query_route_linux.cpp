@@ -14,6 +14,17 @@ constexpr std::size_t lanes = 3;
 
 using Lanes = std::array<std::unique_ptr<BatchedUdpSocket>, lanes>;
 
+// A connected socket takes the unspecified address for this machine's loopback, which is then
+// where the replies come from; the routes do the same.
+asio::ip::udp::endpoint destination(asio::ip::udp::endpoint server) {
+    if (server.address().is_unspecified()) {
+        server.address(server.address().is_v4()
+                           ? asio::ip::address(asio::ip::address_v4::loopback())
+                           : asio::ip::address(asio::ip::address_v6::loopback()));
+    }
+    return server;
+}
+
 Lanes makeLanes(asio::io_context& io, asio::ip::udp protocol) {
     Lanes sockets;
     for (auto& socket : sockets) {
@@ -58,7 +69,7 @@ void QueryRoute::open(const asio::ip::udp::endpoint& server) {
         state.route.listener->failed(ec);
         return;
     }
-    state.route.server = server;
+    state.route.server = destination(server);
     state.socket = &socket;
     socket.add(state.route);
     state.route.listener->opened();

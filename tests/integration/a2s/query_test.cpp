@@ -242,6 +242,10 @@ TEST(QueryA2SExchange, APortNobodyListensOnIsRefusedWithThePlatformText) {
 TEST(QueryA2SExchange, HostsByNameAndIPv6Address) {
     FakeA2SServer v4("127.0.0.1", {FakeA2SScript{}});
     EXPECT_EQ(errorOf(queryA2S("localhost", v4.ports()[0], 1s)), "");
+#ifndef _WIN32
+    // Linux takes the unspecified address for loopback; Windows refuses to send to it.
+    EXPECT_EQ(errorOf(queryA2S("0.0.0.0", v4.ports()[0], 1s)), "");
+#endif
 
     std::unique_ptr<FakeA2SServer> v6;
     try {
