@@ -9,13 +9,17 @@
 #include "app/game_services.hpp"
 #include "app/window_settings.hpp"
 #include "shell/embedded_page.hpp"
+#include "steam/workshop/ensure_mods.hpp"
+#include "steam/workshop/mod_progress.hpp"
 
 int main() {
     using namespace velmora;
     CommunitySettings community = compiledCommunitySettings();
     AppServices services = communityServices(community);
     addDiscordServices(services, compiledDiscordSettings());
-    addGameServices(services, community);
+    addGameServices(services, community,
+                    [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
+    services.getModProgress = [] { return getModProgress(); };
     App app(std::move(services));
     Status ran = shell::run(launcherWindowSettings(app, shell::embeddedPageFiles()));
     if (!ran) {

@@ -8,6 +8,7 @@
 #include "core/json_document.hpp"
 #include "core/json_reader.hpp"
 #include "core/json_writer.hpp"
+#include "mod_progress_lines.hpp"
 #include "server_table.hpp"
 
 namespace velmora::cli {
@@ -58,7 +59,10 @@ int call(App& app, std::string_view method, std::span<const std::string> argumen
     std::future<std::string> reply = replied.get_future();
     startCall(app, std::move(message),
               [&replied](std::string text) { replied.set_value(std::move(text)); });
-    std::string text = reply.get();
+    // A launch with mods waits for Steam for up to half an hour; the admin sees how far it got.
+    std::string text = method == "LaunchGame"
+                           ? waitShowingModProgress(app, reply, err, std::chrono::milliseconds(200))
+                           : reply.get();
 
     constexpr std::string_view success = R"({"id":1,"ok":true,"result":)";
     if (text.starts_with(success)) {

@@ -3,6 +3,8 @@
 #include "app/community_services.hpp"
 #include "app/discord_services.hpp"
 #include "app/game_services.hpp"
+#include "steam/workshop/ensure_mods.hpp"
+#include "steam/workshop/mod_progress.hpp"
 
 namespace velmora::cli {
 
@@ -18,7 +20,9 @@ AppServices communityServicesFor(const Options& options) {
     DiscordSettings discord = compiledDiscordSettings();
     discord.siteBaseURL = settings.siteBaseURL;
     addDiscordServices(services, discord);
-    addGameServices(services, settings);
+    addGameServices(services, settings,
+                    [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
+    services.getModProgress = [] { return getModProgress(); };
     return services;
 }
 

@@ -70,12 +70,6 @@ TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     ASSERT_TRUE(testing::awaitStandInRecord(record));
     EXPECT_EQ(community->requests().size(), 1u);
 
-    // Until this build downloads Workshop mods, a server with mods cannot be joined.
-    Outcome withMods =
-        call({"LaunchGame", "\"127.0.0.1\"", "2302", "\"Ann\"", R"([{"id":"1","name":"CF"}])"});
-    EXPECT_EQ(withMods.status, 1);
-    EXPECT_EQ(withMods.err, "Функция «LaunchGame» недоступна в этой сборке лаунчера\n");
-
     Outcome running = call({"IsGameRunning"});
     EXPECT_EQ(running.status, 0);
     EXPECT_TRUE(running.out == "true\n" || running.out == "false\n") << running.out;

@@ -1,0 +1,42 @@
+#include "platform/dynamic_library.hpp"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/windows/last_error.hpp"
+
+namespace velmora::platform {
+
+Result<DynamicLibrary> DynamicLibrary::load(const std::filesystem::path& path) {
+    // A damaged file must end in an error text, never in a system dialog the player has to
+    // dismiss before the launcher answers again.
+    DWORD previousMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+    HMODULE handle = LoadLibraryW(path.c_str());
+    std::string error = handle == nullptr ? lastErrorText() : std::string();
+    SetThreadErrorMode(previousMode, nullptr);
+    if (handle == nullptr) {
+        return Failure{error, ErrorKind::io};
+    }
+    return DynamicLibrary(reinterpret_cast<void*>(handle));
+}
+
+Result<DynamicLibrary::Procedure> DynamicLibrary::procedure(std::string_view name) const {
+    if (handle_ == nullptr) {
+        return Failure{"library not loaded", ErrorKind::invalidInput};
+    }
+    FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), std::string(name).c_str());
+    if (address == nullptr) {
+        return Failure{lastErrorText(), ErrorKind::notFound};
+    }
+    return reinterpret_cast<Procedure>(address);
+}
+
+void DynamicLibrary::unload() {
+    if (handle_ != nullptr) {
+        FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr)));
+    }
+}
+
+}  // namespace velmora::platform

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/app.hpp"
+#include "app/game_services.hpp"
+#include "cli_outcome.hpp"
+#include "fake_game.hpp"
+#include "launch_fixture.hpp"
+#include "steam/workshop/mod_progress.hpp"
+#include "test_community.hpp"
+#include "wine.hpp"
+
+namespace velmora {
+namespace {
+
+using fake_steam_client::Script;
+using ::testing::ElementsAre;
+
+// A server with two mods, A and B, joined against the fake Steam with the game installed, the
+// fake client library beside the game, the stand-in for the program the launcher starts and
+// the loopback community service that receives the launch report.
+class LaunchWithMods : public LaunchTest {
+  protected:
+    void SetUp() override {
+        community = testing::TestCommunity::open(whyNot);
+        if (!community) {
+            GTEST_SKIP() << whyNot;
+        }
+        // The Windows lane's test binaries share one service.
+        community->clear();
+        settings.siteBaseURL = community->baseUrl();
+        settings.caFile = community->caFile();
+        fake_steam_client::install(fake_steam_client::Variant::full, pathFromUtf8(gameFolder));
+        steam.addWorkshopItem(steam.steamFolder(), "1001");
+        steam.addWorkshopItem(steam.steamFolder(), "1002");
+        steam.setActiveUser(22202);
+    }
+
+    void script(std::map<std::uint64_t, std::string> items) const {
+        fake_steam_client::writeScript(pathFromUtf8(gameFolder), Script{.items = std::move(items)});
+    }
+    std::vector<std::string> journal() const {
+        return fake_steam_client::readJournal(pathFromUtf8(gameFolder));
+    }
+
+    // The game started once, with both mods linked and named first.
+    void expectGameStartedWithBothMods() const {
+        std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+        ASSERT_TRUE(started);
+        // Wine makes no junctions, so there the mods are named by their Workshop folders.
+        std::string modParam = testing::runsUnderWine()
+                                   ? "-mod=" + joinPath(workshopDir(exe), {"1001"}) + ";" +
+                                         joinPath(workshopDir(exe), {"1002"})
+                                   : "-mod=@A;@B";
+        EXPECT_EQ(started->arguments, received({modParam, "-connect=127.0.0.1", "-port=2302",
+                                                "-nolauncher", "-world=empty", "-name=Ann"}));
+    }
+
+    void expectOneReport() const {
+        std::vector<testing::RecordedRequest> reports = community->requests();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].path, "/api/launcher/report");
+        EXPECT_TRUE(reports[0].body.ends_with(R"(","steamid":"76561197960287930"})"))
+            << reports[0].body;
+    }
+
+    const std::vector<ModInfo> mods = {{"1001", "A"}, {"1002", "B"}};
+    std::string whyNot;
+    std::unique_ptr<testing::TestCommunity> community;
+    CommunitySettings settings = compiledCommunitySettings();
+};
+
+TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
+    script({{1001, "0 16@0/0 16@50/100 4"}, {1002, "0 32 32 16@30/40 4"}});
+    AppServices services;
+    std::vector<std::string> seenByPage;
+    std::vector<std::string> published;
+    std::vector<std::string> atReturn;
+    std::optional<App> app;
+    addGameServices(services, settings, [&](const std::vector<ModInfo>& wanted) {
+        ProvisioningHooks hooks = launcherProvisioningHooks();
+        auto clock = std::chrono::steady_clock::time_point{};
+        hooks.now = [&] { return clock; };
+        hooks.pause = [&](std::chrono::milliseconds pause) {
+            seenByPage.push_back(describe(*app->GetModProgress()));
+            clock += pause;
+        };
+        hooks.published = [&](const ModProgress& progress) {
+            published.push_back(describe(progress));
+        };
+        Status provisioned = ensureMods(wanted, hooks);
+        // Steam must be let go before it is asked to start the game.
+        atReturn = {journal().back(),
+                    testing::readStandInRecord(record) ? "started" : "not started"};
+        return provisioned;
+    });
+    services.getModProgress = [] { return getModProgress(); };
+    app.emplace(services);
+
+    Status launched = app->LaunchGame("127.0.0.1", 2302, "Ann", mods);
+
+    ASSERT_TRUE(launched.ok()) << launched.error();
+    EXPECT_THAT(published, ElementsAre("0/2  0%", "0/2 A 0%", "0/2 A 50%", "1/2 B 75%", "2/2  0%",
+                                       "inactive"));
+    EXPECT_THAT(seenByPage, ElementsAre("0/2 A 0%", "0/2 A 50%", "1/2 B 75%"));
+    EXPECT_THAT(atReturn, ElementsAre("unload", "not started"));
+    EXPECT_EQ(describe(*app->GetModProgress()), "inactive");
+    expectGameStartedWithBothMods();
+    services.finishPendingWork();
+    expectOneReport();
+}
+
+TEST_F(LaunchWithMods, TheCommandLineShowsTheDownloadWhileTheLauncherWaits) {
+    // One pause of the launcher's own 600 ms between the two cycles.
+    script({{1001, "0 16@1/2 4"}, {1002, "4"}});
+    auto call = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), "call");
+        if (!community->caFile().empty()) {
+            command.insert(command.begin(), {"--ca-file", pathToUtf8(community->caFile())});
+        }
+        command.insert(command.begin(), {"--site", community->baseUrl()});
+        return velmora(command);
+    };
+
+    Outcome launched = call({"LaunchGame", R"("127.0.0.1")", "2302", R"("Ann")",
+                             R"([{"id":"1001","name":"A"},{"id":"1002","name":"B"}])"});
+
+    ASSERT_EQ(launched.status, 0) << launched.err;
+    EXPECT_EQ(launched.out, "null\n");
+    // How many of the records the poll meets depends on the machine; what it prints does not.
+    const std::vector<std::string> records = {
+        "Загрузка модов · 0/2", "Загрузка модов · 1/2 · A · 50%", "Загрузка модов · 2/2"};
+    std::istringstream lines(launched.err);
+    std::size_t last = 0;
+    for (std::string line; std::getline(lines, line);) {
+        auto at = std::find(records.begin(), records.end(), line);
+        ASSERT_NE(at, records.end()) << line;
+        EXPECT_GE(static_cast<std::size_t>(at - records.begin()), last) << line;
+        last = static_cast<std::size_t>(at - records.begin()) + 1;
+    }
+    std::vector<std::string> calls = journal();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_THAT(std::vector(calls.end() - 2, calls.end()),
+                ElementsAre("SteamAPI_Shutdown", "unload"));
+    expectGameStartedWithBothMods();
+    expectOneReport();
+
+    Outcome progress = call({"GetModProgress"});
+    ASSERT_EQ(progress.status, 0) << progress.err;
+    EXPECT_EQ(nlohmann::json::parse(progress.out)["active"], false);
+}
+
+}  // namespace
+}  // namespace velmora

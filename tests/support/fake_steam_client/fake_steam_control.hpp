@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_steam_script.hpp"
+
+namespace velmora::fake_steam_client {
+
+// Builds of the fake that differ in what they export.
+enum class Variant {
+    full,
+    withoutInit,          // no SteamAPI_Init
+    legacy,               // only SteamAPI_SteamUGC_v014; no SteamAPI_Shutdown, no RunCallbacks
+    withoutDownloadItem,  // no SteamAPI_ISteamUGC_DownloadItem
+};
+
+// Copies that build into `folder` under the name the launcher loads on this system and returns
+// its path.
+std::filesystem::path install(Variant variant, const std::filesystem::path& folder);
+
+// Writes the script beside the library and starts an empty journal.
+void writeScript(const std::filesystem::path& folder, const Script& script);
+
+// Every call the library saw since the script was written, one line each: "SteamAPI_Init
+// SteamAppId=… SteamGameId=…", the accessor names, "GetItemState ID -> STATE",
+// "SubscribeItem ID", "DownloadItem ID high", "GetItemDownloadInfo ID",
+// "SteamAPI_RunCallbacks", "SteamAPI_Shutdown", and "unload" when the library was unloaded.
+// An item call with another interface than the one handed out ends in " wrong-interface".
+std::vector<std::string> readJournal(const std::filesystem::path& folder);
+
+}  // namespace velmora::fake_steam_client

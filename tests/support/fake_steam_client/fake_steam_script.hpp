@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::fake_steam_client {
+
+// What the fake Steam client library does, written by a test beside the library before the
+// launcher loads it.
+//
+// Items move through phases: phase 0 lasts until the first SteamAPI_RunCallbacks call, phase n
+// until the (n+1)th, and the last phase given lasts for ever. A phase is written
+// "STATE[,STATE...][@DOWNLOADED/TOTAL]": the states answer GetItemState one read after the
+// other within the phase, the last one repeating, and the counters answer
+// GetItemDownloadInfo (0/0 when left out). "0 16@50/100 4" is an item that is missing in the
+// first pass, half downloaded in the first poll cycle and installed from the second on.
+struct Script {
+    bool initResult = true;
+    // The accessor that yields the Workshop interface; every other one yields none.
+    std::string handleFrom = "SteamAPI_SteamUGC_v021";
+    // Item id -> its phases separated by spaces. An item not listed is in state 0.
+    std::map<std::uint64_t, std::string> items;
+};
+
+struct Phase {
+    std::vector<std::uint32_t> states;
+    std::uint64_t downloaded = 0;
+    std::uint64_t total = 0;
+};
+
+std::string formatScript(const Script& script);
+Script parseScript(std::string_view text);
+// Throws std::invalid_argument on a phase that does not follow the form above.
+std::vector<Phase> parsePhases(std::string_view text);
+
+inline constexpr std::string_view scriptFileName = "fake_steam_client.script";
+inline constexpr std::string_view journalFileName = "fake_steam_client.journal";
+
+}  // namespace velmora::fake_steam_client

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <future>
+#include <ostream>
+#include <string>
+
+#include "app/app.hpp"
+
+namespace velmora::cli {
+
+// "Загрузка модов · DONE/TOTAL", followed by " · CURRENT · PCT%" when a mod is named: the
+// caption the launcher's window shows for the same record.
+std::string modProgressLine(const ModProgress& progress);
+
+// Waits for `reply` and meanwhile asks `app` for the Workshop progress every `every`, writing
+// one line on `err` whenever an active record differs from the last one written. The record
+// lives in this process, so only this process can show it while a launch waits for Steam.
+std::string waitShowingModProgress(App& app, std::future<std::string>& reply, std::ostream& err,
+                                   std::chrono::milliseconds every);
+
+}  // namespace velmora::cli
