@@ -1,11 +1,11 @@
 // The first list of live servers: the time from starting the launcher to the moment its window
 // shows the demo community's four servers, each answering (its green status dot painted), against
 // a bare WebKitGTK window showing the same page, which lists its four sample servers with no back
-// end at all; and the memory (PSS) of each whole process tree (UI, web and network processes)
-// once the list is shown. One run on a virtual X server of its own, with the demo machine in this
-// process at the launcher's built-in address (the dev and release default, 127.0.0.1:8443). The
-// launcher must trust the demo's CA: configure with -DextraCaFile=PATH, where this program writes
-// it.
+// end at all (the page's sample mode shows them after 350 ms); and the memory (PSS) of each whole
+// process tree (UI, web and network processes) once the list is shown. One run on a virtual X
+// server of its own, with the demo machine in this process at the launcher's built-in address (the
+// dev and release default, 127.0.0.1:8443). The launcher must trust the demo's CA: configure with
+// -DextraCaFile=PATH, where this program writes it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,9 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -29,8 +29,6 @@ namespace {
 using namespace velmora;
 using namespace velmora::bench;
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int runsPerVariant = 5;
 constexpr int screenWidth = 1280;
 constexpr int screenHeight = 900;
@@ -41,16 +39,6 @@ constexpr int windowX = (screenWidth - windowWidth) / 2;
 constexpr int windowY = (screenHeight - windowHeight) / 2;
 constexpr std::size_t listedServers = 4;
 
-struct Variant {
-    std::string name;
-    std::vector<std::string> command;
-};
-
-struct Sample {
-    double firstListMs = 0;
-    double pssMiB = 0;
-};
-
 // The online status dot's colour (the theme's --ok, #4ccf6a).
 bool statusGreen(const guchar* pixel) {
     return std::abs(pixel[0] - 0x4c) < 24 && std::abs(pixel[1] - 0xcf) < 24 &&
@@ -58,7 +46,7 @@ bool statusGreen(const guchar* pixel) {
 }
 
 // How many online status dots the window shows: separate runs of rows holding a solid green
-// 3x3 block, which a dot's 9 pixels have and a line of green text has not.
+// 3x3 block, which a dot (9 pixels wide) has and a line of green text has not.
 std::size_t onlineDots(GdkWindow* root) {
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, windowX, windowY, windowWidth, windowHeight);
     if (shot == nullptr) {
@@ -82,32 +70,6 @@ std::size_t onlineDots(GdkWindow* root) {
     }
     g_object_unref(shot);
     return dots;
-}
-
-bool measure(const Variant& variant, GdkWindow* root, Sample& sample) {
-    Clock::time_point start = Clock::now();
-    pid_t pid = spawn(variant.command);
-    if (pid < 0) {
-        return false;
-    }
-    bool listed = false;
-    while (Clock::now() - start < std::chrono::seconds(30)) {
-        if (onlineDots(root) >= listedServers) {
-            listed = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    sample.firstListMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    // Let the first calls settle before weighing the tree.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    sample.pssMiB = treePssMiB(pid);
-    stop(pid);
-    // The screen must be empty again before the next run looks at it.
-    while (onlineDots(root) > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return listed;
 }
 
 // The port of the built-in community address, when that is the demo's loopback one.
@@ -161,44 +123,24 @@ int main() {
         }
         GdkWindow* root = gdk_get_default_root_window();
 
-        const std::vector<Variant> variants{
+        const std::vector<WindowVariant> variants{
             {"launcher, demo servers", {LAUNCHER}},
             {"bare window, sample list", {BARE_WINDOW}},
             {"bare window, compositing off", {BARE_WINDOW, "never"}},
         };
-        std::map<std::string, std::vector<Sample>> samples;
-        // Interleaved, so a slow moment of the machine hits every variant alike.
-        for (int run = 0; run < runsPerVariant; ++run) {
-            for (const Variant& variant : variants) {
-                Sample sample;
-                if (!measure(variant, root, sample)) {
-                    std::cerr << variant.name << ": no list of " << listedServers
-                              << " live servers within 30 s\n";
-                    status = 1;
-                }
-                samples[variant.name].push_back(sample);
-            }
-        }
+        bool complete = true;
+        std::map<std::string, WindowMedians> medians = compareWindows(
+            variants, runsPerVariant, [root] { return onlineDots(root) >= listedServers; },
+            std::chrono::seconds(30), "first list, ms", complete);
         stop(xvfb);
+        status = complete ? 0 : 1;
 
-        std::map<std::string, std::pair<double, double>> medians;
-        std::printf("%-32s %18s %14s\n", "variant (median of 5)", "first list, ms", "PSS, MiB");
-        for (const Variant& variant : variants) {
-            std::vector<double> times, memory;
-            for (const Sample& sample : samples[variant.name]) {
-                times.push_back(sample.firstListMs);
-                memory.push_back(sample.pssMiB);
-            }
-            medians[variant.name] = {median(times), median(memory)};
-            std::printf("%-32s %18.0f %14.1f\n", variant.name.c_str(), median(times),
-                        median(memory));
-        }
-        auto [launcherTime, launcherMemory] = medians[variants[0].name];
+        const WindowMedians launcher = medians[variants[0].name];
         for (std::size_t i = 1; i < variants.size(); ++i) {
-            auto [bareTime, bareMemory] = medians[variants[i].name];
+            const WindowMedians bare = medians[variants[i].name];
             std::printf("launcher against %-30s time %.2fx, memory %.2fx (%+.1f MiB)\n",
-                        variants[i].name.c_str(), launcherTime / bareTime,
-                        launcherMemory / bareMemory, launcherMemory - bareMemory);
+                        variants[i].name.c_str(), launcher.milliseconds / bare.milliseconds,
+                        launcher.pssMiB / bare.pssMiB, launcher.pssMiB - bare.pssMiB);
         }
     } catch (const std::exception& failure) {
         std::cerr << "first_list_bench: " << failure.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -42,8 +43,7 @@ std::map<pid_t, pid_t> parents() {
     return parentOf;
 }
 
-}  // namespace
-
+// Starts `command` with this process's environment and its output thrown away; -1 on failure.
 pid_t spawn(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& part : command) {
@@ -61,6 +61,38 @@ pid_t spawn(const std::vector<std::string>& command) {
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
+
+// Proportional set size of `root` and all its descendants, in MiB.
+double treePssMiB(pid_t root) {
+    std::map<pid_t, pid_t> parentOf = parents();
+    std::vector<pid_t> tree{root};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        for (const auto& [pid, parent] : parentOf) {
+            if (parent == tree[i]) {
+                tree.push_back(pid);
+            }
+        }
+    }
+    double kib = 0;
+    for (pid_t pid : tree) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(rollup, line)) {
+            if (line.starts_with("Pss:")) {
+                kib += std::stod(line.substr(4));
+                break;
+            }
+        }
+    }
+    return kib / 1024;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
 
 void stop(pid_t pid) {
     kill(pid, SIGTERM);
@@ -95,33 +127,53 @@ pid_t startVirtualDisplay(int width, int height, std::string& display) {
     return -1;
 }
 
-double treePssMiB(pid_t root) {
-    std::map<pid_t, pid_t> parentOf = parents();
-    std::vector<pid_t> tree{root};
-    for (std::size_t i = 0; i < tree.size(); ++i) {
-        for (const auto& [pid, parent] : parentOf) {
-            if (parent == tree[i]) {
-                tree.push_back(pid);
+std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
+                                                    int runs, const std::function<bool()>& shown,
+                                                    std::chrono::seconds limit,
+                                                    const std::string& timeColumn, bool& complete) {
+    using Clock = std::chrono::steady_clock;
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> memory;
+    for (int run = 0; run < runs; ++run) {
+        for (const WindowVariant& variant : variants) {
+            const Clock::time_point start = Clock::now();
+            pid_t pid = spawn(variant.command);
+            bool reached = false;
+            while (pid >= 0 && !reached && Clock::now() - start < limit) {
+                reached = shown();
+                if (!reached) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            if (!reached) {
+                std::fprintf(stderr, "%s: not shown within %lld s\n", variant.name.c_str(),
+                             static_cast<long long>(limit.count()));
+                complete = false;
+            }
+            times[variant.name].push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            // Let the first calls settle before weighing the tree.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            memory[variant.name].push_back(pid >= 0 ? treePssMiB(pid) : 0);
+            if (pid >= 0) {
+                stop(pid);
+            }
+            // The screen must be empty again before the next run looks at it.
+            while (shown()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
     }
-    double kib = 0;
-    for (pid_t pid : tree) {
-        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-        std::string line;
-        while (std::getline(rollup, line)) {
-            if (line.starts_with("Pss:")) {
-                kib += std::stod(line.substr(4));
-                break;
-            }
-        }
+    std::map<std::string, WindowMedians> medians;
+    std::printf("%-34s %18s %10s\n", ("variant (median of " + std::to_string(runs) + ")").c_str(),
+                timeColumn.c_str(), "PSS, MiB");
+    for (const WindowVariant& variant : variants) {
+        WindowMedians found{median(times[variant.name]), median(memory[variant.name])};
+        medians[variant.name] = found;
+        std::printf("%-34s %18.0f %10.1f\n", variant.name.c_str(), found.milliseconds,
+                    found.pssMiB);
     }
-    return kib / 1024;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return medians;
 }
 
 }  // namespace velmora::bench
