@@ -159,7 +159,14 @@ std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVari
                 stop(pid);
             }
             // The screen must be empty again before the next run looks at it.
+            const Clock::time_point stopped = Clock::now();
             while (shown()) {
+                if (Clock::now() - stopped >= limit) {
+                    std::fprintf(stderr, "%s: still shown %lld s after it was stopped\n",
+                                 variant.name.c_str(), static_cast<long long>(limit.count()));
+                    complete = false;
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }

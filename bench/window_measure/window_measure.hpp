@@ -24,9 +24,9 @@ struct WindowMedians {
 
 // Runs each variant `runs` times, interleaved so that a slow moment of the machine hits every
 // variant alike: starts it, times it until `shown()` holds (at most `limit`), weighs its process
-// tree 2 s later, stops it and waits until `shown()` no longer holds. Prints the medians under
-// the heading `timeColumn` and returns them by variant name; `complete` turns false when a run
-// was never shown.
+// tree 2 s later, stops it and waits until `shown()` no longer holds (at most `limit` again).
+// Prints the medians under the heading `timeColumn` and returns them by variant name; `complete`
+// turns false when a run was never shown or never went.
 std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
                                                     int runs, const std::function<bool()>& shown,
                                                     std::chrono::seconds limit,
