@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
           Scenario{"N=1000 10% silent", 1000, 0, 10, 1}}) {
         std::mt19937 random(20261215);
         std::uniform_int_distribution<int> delay(0, scenario.maxDelayMs);
-        std::vector<velmora::testing::FakeA2SScript> scripts(scenario.servers);
+        std::vector<velmora::testsupport::FakeA2SScript> scripts(scenario.servers);
         int slowestPairMs = 0;
         for (std::size_t i = 0; i < scripts.size(); ++i) {
             auto& script = scripts[i];
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
             script.challengeDelay = script.infoDelay = std::chrono::milliseconds(delay(random));
             slowestPairMs = std::max(slowestPairMs, 2 * static_cast<int>(script.infoDelay.count()));
         }
-        velmora::testing::FakeA2SServer server("127.0.0.1", std::move(scripts));
+        velmora::testsupport::FakeA2SServer server("127.0.0.1", std::move(scripts));
 
         std::vector<velmora::ServerStatus> manifest;
         const std::filesystem::path list = work / "servers.txt";

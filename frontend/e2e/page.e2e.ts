@@ -212,4 +212,62 @@ describe('with a bridge', () => {
     expect(await page.locator('.modbar').evaluate((bar) => bar.getBoundingClientRect().width)).toBe(276)
     await context.close()
   })
+
+  test('hostile texts keep the toast, the badge and the nick field in shape at the smallest window', async () => {
+    const context = await browser.newContext({ viewport: { width: 960, height: 680 } })
+    await context.route('**/*', (route) =>
+      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
+    )
+    await context.addInitScript(`
+      window.velmora = {
+        errors: ['Steam ' + 'не запущен '.repeat(60), 'C:/' + 'Очень-длинный-путь-'.repeat(20)],
+        call(method) {
+          const card = (label, port, badgeColor) => ({ label, category: 'NoMods', host: '127.0.0.1', port,
+            query: port + 1, badge: 'Требует DLC', badgeColor, online: true, name: '', map: 'sakhal',
+            players: 3, max: 60, pingMs: 44 })
+          const answers = {
+            GetServers: () => [
+              card('Velmora Lite #3', 2502, '#a855f7'),
+              card('Velmora Lite #4 ' + 'с очень длинным названием сервера, '.repeat(4), 2602, 'banana'),
+            ],
+            GetConfig: () => ({ nick: '', gamePath: '', params: '' }),
+            GetSteamUser: () => ({ steamId: '', nick: '', avatar: '' }),
+            IsGameRunning: () => false,
+            LaunchGame: () => Promise.reject(this.errors.shift()),
+          }
+          const answer = answers[method]
+          return Promise.resolve(answer ? answer() : null)
+        },
+      }
+    `)
+    const page = await context.newPage()
+    await page.goto(`${origin}/`)
+    await page.locator('.srv').nth(1).waitFor()
+
+    const badges = page.locator('.badge')
+    const style = (index: number, property: string) =>
+      badges.nth(index).evaluate((badge, name) => getComputedStyle(badge).getPropertyValue(name), property)
+    expect(await style(1, 'color')).toBe('rgb(168, 85, 247)')
+    expect(await style(1, 'background-color')).toBe(await style(0, 'background-color'))
+    expect(await style(1, 'border-top-color')).toBe(await style(0, 'border-top-color'))
+    const height = (index: number) => badges.nth(index).evaluate((badge) => badge.getBoundingClientRect().height)
+    expect(await height(1)).toBe(await height(0))
+
+    const toast = page.locator('.toast')
+    await page.locator('button.play').click()
+    await toast.waitFor()
+    expect(await toast.evaluate((element) => element.getBoundingClientRect().width)).toBe(560)
+    await page.locator('button.play').click()
+    await toast.filter({ hasText: 'Очень-длинный-путь' }).waitFor()
+    expect(await toast.evaluate((element) => element.scrollWidth <= element.clientWidth)).toBe(true)
+    expect(await toast.evaluate((element) => element.getBoundingClientRect().width)).toBeLessThanOrEqual(560)
+    await page.screenshot({ path: join(artifactsDir, 'play-hostile.png'), animations: 'disabled' })
+
+    await page.locator('.navitem', { hasText: 'Настройки' }).click()
+    await page.locator('input.nick').fill('')
+    await page.locator('input.nick').focus()
+    await page.keyboard.insertText('Иван' + 'a'.repeat(30) + 'bcdef')
+    expect(await page.locator('input.nick').inputValue()).toBe('a'.repeat(30) + 'bc')
+    await context.close()
+  })
 })

@@ -1,5 +1,6 @@
 import { createApp } from 'vue'
-import RootView from './RootView.vue'
+// The theme's tokens and global rules come first; each component's own styles follow them.
 import './styles/theme.css'
+import RootView from './RootView.vue'
 
 createApp(RootView).mount('#app')

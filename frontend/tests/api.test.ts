@@ -1,6 +1,7 @@
 import { fallbackServerHost } from '@build-settings'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import * as api from '../src/bridge/api'
+import { boundMethods } from '../src/records'
 import { sampleGame } from '../src/bridge/sample'
 import { installBridge, removeBridge } from './fakeBridge'
 
@@ -11,7 +12,15 @@ afterEach(() => {
 
 describe('with the bridge', () => {
   test('each wrapper calls its bound method with the arguments in order', async () => {
-    const bridge = installBridge()
+    const bridge = installBridge({
+      GetServers: () => [],
+      GetInfo: () => ({}),
+      GetConfig: () => ({}),
+      GetSteamUser: () => ({}),
+      DetectGame: () => 'C:\\DayZ\\DayZ_x64.exe',
+      IsGameRunning: () => false,
+      GetModProgress: () => ({}),
+    })
     const mods = [{ id: '1', name: 'CF' }]
     const config = { nick: 'n', gamePath: 'p', params: '-x' }
     const presence = {
@@ -57,6 +66,84 @@ describe('with the bridge', () => {
       ['WinMaximise', []],
       ['WinClose', []],
     ])
+    for (const [method, args] of bridge.call.mock.calls) {
+      expect(args, method).toHaveLength(boundMethods[method as keyof typeof boundMethods].arity)
+    }
+  })
+
+  test('reads a result by the back end\'s rules: missing keys empty, unknown keys dropped', async () => {
+    installBridge({
+      GetServers: () => [
+        { label: 'A', port: 2302, online: true, mods: null, extra: 1 },
+        { label: 'B', port: 2402, badge: 'PvP', mods: [{ id: '1', name: 'CF' }] },
+      ],
+      GetInfo: () => ({ currentVersion: '1.4.0', news: null }),
+    })
+    expect(await api.getServers()).toEqual([
+      {
+        label: 'A',
+        category: '',
+        host: '',
+        port: 2302,
+        query: 0,
+        online: true,
+        name: '',
+        map: '',
+        players: 0,
+        max: 0,
+        pingMs: 0,
+      },
+      {
+        label: 'B',
+        category: '',
+        host: '',
+        port: 2402,
+        query: 0,
+        badge: 'PvP',
+        mods: [{ id: '1', name: 'CF' }],
+        online: false,
+        name: '',
+        map: '',
+        players: 0,
+        max: 0,
+        pingMs: 0,
+      },
+    ])
+    expect(await api.getInfo()).toEqual({
+      currentVersion: '1.4.0',
+      latestVersion: '',
+      updateAvailable: false,
+      downloadUrl: '',
+      news: null,
+    })
+  })
+
+  test('a result of the wrong shape fails the call', async () => {
+    const answers: Record<string, unknown> = {}
+    installBridge({
+      GetServers: () => answers.GetServers,
+      IsGameRunning: () => answers.IsGameRunning,
+      GetSteamUser: () => answers.GetSteamUser,
+      GetInfo: () => answers.GetInfo,
+      DetectGame: () => answers.DetectGame,
+    })
+    const cases: [keyof typeof answers, unknown, () => Promise<unknown>, string][] = [
+      ['GetServers', null, api.getServers, 'GetServers'],
+      ['GetServers', {}, api.getServers, 'GetServers'],
+      ['GetServers', [{ label: 'A', port: '2302' }], api.getServers, 'GetServers[0].port'],
+      ['GetServers', [{ port: 2302.5 }], api.getServers, 'GetServers[0].port'],
+      ['GetServers', [{ mods: [{ id: 1 }] }], api.getServers, 'GetServers[0].mods[0].id'],
+      ['GetServers', [[]], api.getServers, 'GetServers[0]'],
+      ['IsGameRunning', null, api.isGameRunning, 'IsGameRunning'],
+      ['IsGameRunning', 'true', api.isGameRunning, 'IsGameRunning'],
+      ['GetSteamUser', 'Survivor', api.getSteamUser, 'GetSteamUser'],
+      ['GetInfo', { news: {} }, api.getInfo, 'GetInfo.news'],
+      ['DetectGame', 42, api.detectGame, 'DetectGame'],
+    ]
+    for (const [method, answer, wrapper, where] of cases) {
+      answers[method] = answer
+      await expect(wrapper(), JSON.stringify(answer)).rejects.toThrow(`неверный ответ лаунчера: ${where} `)
+    }
   })
 
   test('passes results and error texts through unchanged', async () => {

@@ -366,6 +366,25 @@ describe('togglePlay', () => {
     await playing
   })
 
+  test('a second click while a launch is pending starts nothing more', async () => {
+    for (const mods of [[], [{ id: '1', name: 'CF' }]]) {
+      const launch = deferred<null>()
+      const { page, bridge } = setup({ GetServers: () => [server(1, { mods })], LaunchGame: () => launch.promise })
+      await page.refreshServers()
+      const first = page.togglePlay()
+      await page.togglePlay()
+      expect(bridge.calls('LaunchGame')).toHaveLength(1)
+      launch.resolve(null)
+      await first
+      expect(page.state.running).toBe(true)
+      // Once it has ended, the next click acts again: now it stops the game.
+      await page.togglePlay()
+      expect(bridge.calls('StopGame')).toHaveLength(1)
+      expect(bridge.calls('LaunchGame')).toHaveLength(1)
+      page.dispose()
+    }
+  })
+
   test('stops a running game; a failed stop changes nothing', async () => {
     const { page, bridge, lastPresence } = setup({
       GetServers: () => [server(1)],

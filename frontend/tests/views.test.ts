@@ -204,10 +204,22 @@ describe('settings view', () => {
   test('the nick field filters typed and pasted text and keeps at most 32 characters', async () => {
     const { root } = await openSettings()
     const nick = root.get('input.nick')
-    expect(nick.attributes()).toMatchObject({ maxlength: '32', placeholder: 'Survivor' })
-    expect((nick.element as HTMLInputElement).value).toBe('Survivor')
+    const field = nick.element as HTMLInputElement
+    expect(nick.attributes()).toMatchObject({ placeholder: 'Survivor' })
+    expect(field.value).toBe('Survivor')
     await nick.setValue('Иван_[x] -.!,')
-    expect((nick.element as HTMLInputElement).value).toBe('_[x] -.')
+    expect(field.value).toBe('_[x] -.')
+    // Filtered first, then cut: the Cyrillic letters take no room from the 32.
+    await nick.setValue('Иван' + 'a'.repeat(30) + 'bcdef')
+    expect(field.value).toBe('a'.repeat(30) + 'bc')
+    // Text pasted in the middle is cut at its own end; what follows the caret stays.
+    field.value = 'Wolf'
+    await nick.trigger('input')
+    field.value = 'W' + 'x'.repeat(40) + 'olf'
+    field.setSelectionRange(41, 41)
+    await nick.trigger('input')
+    expect(field.value).toBe('W' + 'x'.repeat(28) + 'olf')
+    expect(field.selectionStart).toBe(29)
     await root.get('.btn-save').trigger('click')
     await flushPromises()
     expect(text(root, '.savedok')).toBe('Сохранено')

@@ -1,5 +1,7 @@
 #include "app/app.hpp"
 
+#include <exception>
+#include <iostream>
 #include <type_traits>
 #include <utility>
 
@@ -10,12 +12,14 @@
 namespace velmora {
 
 Failure notInThisBuild(std::string_view method) {
-    return Failure{"Функция «" + std::string(method) + "» недоступна в этой сборке лаунчера"};
+    return Failure{"Функция «" + std::string(method) + "» недоступна в этой сборке лаунчера",
+                   ErrorKind::notFound};
 }
 
 namespace {
 
-// Runs the service behind a bound method, or fails the call when this build has none.
+// Runs the service behind a bound method that can fail, or fails the call when this build has
+// none.
 template <class Outcome, class Service, class... Args>
 Outcome callService(std::string_view method, const Service& service, Args&&... args) {
     if (!service) {
@@ -30,6 +34,25 @@ Outcome callService(std::string_view method, const Service& service, Args&&... a
 }
 
 }  // namespace
+
+template <class Value, class Service, class... Args>
+Value App::neverFailing(std::string_view method, const Service& service, Args&&... args) {
+    std::string cause;
+    try {
+        if (service) {
+            return service(std::forward<Args>(args)...);
+        }
+        cause = notInThisBuild(method).message;
+    } catch (const std::exception& error) {
+        cause = error.what();
+    } catch (...) {
+        cause = "an exception of unknown type";
+    }
+    log(std::string(method) + " answered its empty value: " + cause);
+    if constexpr (!std::is_void_v<Value>) {
+        return Value{};
+    }
+}
 
 App::App(AppServices services) : services_(std::move(services)) {}
 
@@ -46,12 +69,20 @@ void App::shutdown(shell::ShellContext&) {
     }
 }
 
-Result<std::vector<ServerStatus>> App::GetServers() {
-    return callService<Result<std::vector<ServerStatus>>>("GetServers", services_.getServers);
+void App::log(std::string_view line) {
+    if (shell::ShellContext* context = ctx.load()) {
+        context->log(line);
+    } else {
+        std::clog << line << std::endl;
+    }
 }
 
-Result<LauncherInfo> App::GetInfo() {
-    return callService<Result<LauncherInfo>>("GetInfo", services_.getInfo);
+std::vector<ServerStatus> App::GetServers() {
+    return neverFailing<std::vector<ServerStatus>>("GetServers", services_.getServers);
+}
+
+LauncherInfo App::GetInfo() {
+    return neverFailing<LauncherInfo>("GetInfo", services_.getInfo);
 }
 
 Status App::PerformUpdate() {
@@ -70,67 +101,63 @@ Result<std::string> App::DetectGame() {
     return callService<Result<std::string>>("DetectGame", services_.detectGame);
 }
 
-Result<bool> App::IsGameRunning() {
-    return callService<Result<bool>>("IsGameRunning", services_.isGameRunning);
+bool App::IsGameRunning() {
+    return neverFailing<bool>("IsGameRunning", services_.isGameRunning);
 }
 
 Status App::StopGame() {
     return callService<Status>("StopGame", services_.stopGame);
 }
 
-Result<SteamUser> App::GetSteamUser() {
-    return callService<Result<SteamUser>>("GetSteamUser", services_.getSteamUser);
+SteamUser App::GetSteamUser() {
+    return neverFailing<SteamUser>("GetSteamUser", services_.getSteamUser);
 }
 
-Result<ModProgress> App::GetModProgress() {
-    return callService<Result<ModProgress>>("GetModProgress", services_.getModProgress);
+ModProgress App::GetModProgress() {
+    return neverFailing<ModProgress>("GetModProgress", services_.getModProgress);
 }
 
-Status App::SetDiscordActivity(DiscordPresence presence) {
-    return callService<Status>("SetDiscordActivity", services_.setDiscordActivity, presence);
+void App::SetDiscordActivity(DiscordPresence presence) {
+    neverFailing<void>("SetDiscordActivity", services_.setDiscordActivity, presence);
 }
 
-Status App::ClearDiscordActivity() {
-    return callService<Status>("ClearDiscordActivity", services_.clearDiscordActivity);
+void App::ClearDiscordActivity() {
+    neverFailing<void>("ClearDiscordActivity", services_.clearDiscordActivity);
 }
 
-Status App::WinMinimise() {
+void App::WinMinimise() {
     if (shell::ShellContext* context = ctx.load()) {
         context->minimise();
     }
-    return {};
 }
 
-Status App::WinClose() {
+void App::WinClose() {
     if (shell::ShellContext* context = ctx.load()) {
         context->quit();
     }
-    return {};
 }
 
-Status App::WinMaximise() {
+void App::WinMaximise() {
     if (shell::ShellContext* context = ctx.load()) {
         context->toggleMaximise();
     }
-    return {};
 }
 
-Status App::OpenURL(std::string link) {
+void App::OpenURL(std::string link) {
     shell::ShellContext* context = ctx.load();
     if (context == nullptr) {
-        return {};
+        return;
     }
     if (Status safe = checkOpenableLink(link); !safe) {
         // Quoted as JSON so that control characters in a hostile link cannot forge log lines.
         context->log("refused to open link " + toJson(link) + ": " + safe.error());
-        return {};
+        return;
     }
     context->openLink(link);
-    return {};
 }
 
-Result<Config> App::GetConfig() {
-    return loadConfig();
+Config App::GetConfig() {
+    return neverFailing<Config>("GetConfig", std::function<Config()>(loadConfig));
 }
 
 Status App::SaveConfig(Config settings) {

@@ -15,6 +15,10 @@ namespace velmora {
 // The launcher's one service object: the window shell calls its hooks, and the page calls its
 // bound methods through the bridge (see bound_methods.hpp), each on a thread of its own. The
 // manifest cache lives with the community services that fill it.
+//
+// A method that returns a Result or a Status can fail towards the page. The others never do:
+// when their service is missing from this build or throws, they answer with their empty value
+// (an empty list or record, false, nothing) and the cause goes to the shell's log.
 class App {
   public:
     explicit App(AppServices services = {});
@@ -23,25 +27,33 @@ class App {
     void startup(shell::ShellContext& context);
     void shutdown(shell::ShellContext& context);
 
-    Result<std::vector<ServerStatus>> GetServers();
-    Result<LauncherInfo> GetInfo();
+    std::vector<ServerStatus> GetServers();
+    LauncherInfo GetInfo();
     Status PerformUpdate();
     Status LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods);
     Result<std::string> DetectGame();
-    Result<bool> IsGameRunning();
+    bool IsGameRunning();
     Status StopGame();
-    Result<SteamUser> GetSteamUser();
-    Result<ModProgress> GetModProgress();
-    Status SetDiscordActivity(DiscordPresence presence);
-    Status ClearDiscordActivity();
-    Status WinMinimise();
-    Status WinClose();
-    Status WinMaximise();
-    Status OpenURL(std::string link);
-    Result<Config> GetConfig();
+    SteamUser GetSteamUser();
+    ModProgress GetModProgress();
+    void SetDiscordActivity(DiscordPresence presence);
+    void ClearDiscordActivity();
+    void WinMinimise();
+    void WinClose();
+    void WinMaximise();
+    void OpenURL(std::string link);
+    Config GetConfig();
     Status SaveConfig(Config settings);
 
   private:
+    // Runs the service of a method that never fails: its answer, or when the service is missing
+    // or throws, `Value`'s empty value with the cause in the log.
+    template <class Value, class Service, class... Args>
+    Value neverFailing(std::string_view method, const Service& service, Args&&... args);
+
+    // To the shell's log; before startup has given a context, to the standard log stream.
+    void log(std::string_view line);
+
     // Written once by startup and only read afterwards; null until then, when the window
     // methods do nothing.
     std::atomic<shell::ShellContext*> ctx{nullptr};

@@ -13,7 +13,8 @@ namespace velmora {
 
 // The community, game and Discord functions behind App's bound methods. Each is injected, so
 // tests and tools use fakes; one left empty belongs to a part of the launcher that is not in
-// this build, and its bound method fails with a message saying so.
+// this build: a bound method that can fail then fails with a message saying so, and one that
+// never fails answers its empty value and logs why.
 struct AppServices {
     std::function<std::vector<ServerStatus>()> getServers;
     std::function<LauncherInfo()> getInfo;

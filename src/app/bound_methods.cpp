@@ -16,8 +16,21 @@ struct MethodTraits;
 
 template <class R, class... Parameters>
 struct MethodTraits<R (App::*)(Parameters...)> {
+    using Outcome = R;
     using Arguments = std::tuple<std::decay_t<Parameters>...>;
     static constexpr std::size_t arity = sizeof...(Parameters);
+    static constexpr std::array<WireType, arity> parameters{
+        wireTypeOf<std::decay_t<Parameters>>...};
+};
+
+// How a method's result travels: a Result or a Status carries it, or a failure.
+template <class Outcome>
+struct OutcomeTraits {
+    static constexpr WireType result = wireTypeOf<Outcome>;
+};
+template <class T>
+struct OutcomeTraits<Result<T>> {
+    static constexpr WireType result = wireTypeOf<T>;
 };
 
 Result<std::string> completion(const Status& status) {
@@ -35,6 +48,12 @@ Result<std::string> completion(const Result<T>& result) {
     return toJson(*result);
 }
 
+// The answer of a method that never fails.
+template <class T>
+Result<std::string> completion(const T& value) {
+    return toJson(value);
+}
+
 // Reads each element of the arguments array into the parameter in its place; the first that
 // cannot be read stops the call before the method runs.
 template <class Arguments, std::size_t... I>
@@ -45,7 +64,8 @@ Status readArguments(const JsonDocument& document, std::size_t argumentsNode, Ar
     [[maybe_unused]] auto readOne = [&](std::size_t position, auto& value) {
         if (status) {
             if (Status read = readJson(document, node, value); !read) {
-                status = Failure{"аргумент " + std::to_string(position + 1) + ": " + read.error()};
+                status = Failure{"аргумент " + std::to_string(position + 1) + ": " + read.error(),
+                                 ErrorKind::invalidInput};
             }
             node = document.nextSibling(node);
         }
@@ -63,13 +83,20 @@ Result<std::string> invoke(App& app, const JsonDocument& document, std::size_t a
         !read) {
         return read.failure();
     }
-    return completion(std::apply(
-        [&](auto&... arguments) { return (app.*method)(std::move(arguments)...); }, values));
+    auto run = [&](auto&... arguments) { return (app.*method)(std::move(arguments)...); };
+    if constexpr (std::is_void_v<typename Traits::Outcome>) {
+        std::apply(run, values);
+        return std::string("null");
+    } else {
+        return completion(std::apply(run, values));
+    }
 }
 
 template <auto method>
 constexpr BoundMethod bind(std::string_view name) {
-    return {name, MethodTraits<decltype(method)>::arity, &invoke<method>};
+    using Traits = MethodTraits<decltype(method)>;
+    using Outcome = OutcomeTraits<typename Traits::Outcome>;
+    return {name, Traits::arity, &invoke<method>, Traits::parameters, Outcome::result};
 }
 
 constexpr std::array methods{

@@ -50,15 +50,16 @@ std::size_t countChildren(const JsonDocument& document, std::size_t node) {
 Result<std::string> run(App& app, const JsonDocument& document, const Call& call) {
     const BoundMethod* method = findBoundMethod(call.method);
     if (method == nullptr) {
-        return Failure{"неизвестный метод «" + call.method + "»"};
+        return Failure{"неизвестный метод «" + call.method + "»", ErrorKind::notFound};
     }
     if (!call.arguments) {
-        return Failure{"аргументы вызова должны быть массивом JSON"};
+        return Failure{"аргументы вызова должны быть массивом JSON", ErrorKind::invalidInput};
     }
     std::size_t given = countChildren(document, *call.arguments);
     if (given != method->arity) {
         return Failure{"метод «" + call.method + "» ожидает аргументов: " +
-                       std::to_string(method->arity) + ", получено: " + std::to_string(given)};
+                           std::to_string(method->arity) + ", получено: " + std::to_string(given),
+                       ErrorKind::invalidInput};
     }
     try {
         return method->invoke(app, document, *call.arguments);
@@ -83,13 +84,29 @@ std::string dispatch(App& app, std::string_view message) {
     Result<JsonDocument> document = JsonDocument::parse(message);
     if (!document) {
         return replyText(std::nullopt,
-                         Failure{"сообщение моста не является JSON: " + document.error()});
+                         Failure{"сообщение моста не является JSON: " + document.error(),
+                                 ErrorKind::invalidInput});
     }
     if (document->node(JsonDocument::root).kind != JsonDocument::Kind::object) {
-        return replyText(std::nullopt, Failure{"сообщение моста должно быть объектом JSON"});
+        return replyText(std::nullopt, Failure{"сообщение моста должно быть объектом JSON",
+                                               ErrorKind::invalidInput});
     }
     Call call = readCall(*document);
     return replyText(call.id, run(app, *document, call));
+}
+
+Result<std::string> callBoundMethod(App& app, std::string_view method, std::string_view arguments) {
+    Result<JsonDocument> document = JsonDocument::parse(arguments);
+    if (!document) {
+        return Failure{"аргументы вызова не являются JSON: " + document.error(),
+                       ErrorKind::invalidInput};
+    }
+    Call call;
+    call.method = std::string(method);
+    if (document->node(JsonDocument::root).kind == JsonDocument::Kind::array) {
+        call.arguments = JsonDocument::root;
+    }
+    return run(app, *document, call);
 }
 
 void startCall(App& app, std::string message, std::function<void(std::string reply)> reply) {

@@ -14,6 +14,11 @@ namespace velmora {
 // fails without running the method.
 std::string dispatch(App& app, std::string_view message);
 
+// Runs one bound method on the calling thread, its arguments given as the text of one JSON
+// array: the result written as JSON (`null` for a method without one), or the failure text
+// exactly as the page would get it. For callers without a page, such as the command line.
+Result<std::string> callBoundMethod(App& app, std::string_view method, std::string_view arguments);
+
 // Starts the call on a thread of its own at once and hands the reply to `reply` on that
 // thread. Calls never wait for one another; the thread is not joined, since a quit ends the
 // process while calls still run.

@@ -4,17 +4,10 @@
 #include <optional>
 
 #include "community/http_backend.hpp"
+#include "core/text.hpp"
 
 namespace velmora {
 namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(a) == lower(b);
-           });
-}
 
 bool isRedirect(int code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
@@ -24,8 +17,7 @@ bool hasScheme(std::string_view url) {
     std::size_t colon = url.find(':');
     return colon != std::string_view::npos && colon > 0 && url.find_first_of("/?#") > colon &&
            std::all_of(url.begin(), url.begin() + static_cast<long>(colon), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '+' || c == '-' || c == '.';
+               return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
            });
 }
 
@@ -98,12 +90,14 @@ std::string ReplyStatus::text() const {
 }
 
 bool isHttpsUrl(std::string_view url) {
-    return startsWithIgnoringCase(url, "https://") && url.size() > 8;
+    constexpr std::string_view scheme = "https://";
+    return url.size() > scheme.size() &&
+           equalsIgnoringAsciiCase(url.substr(0, scheme.size()), scheme);
 }
 
 Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader) {
     if (!isHttpsUrl(request.url)) {
-        return Failure{"запрос отклонён: адрес не https"};
+        return Failure{"запрос отклонён: адрес не https", ErrorKind::invalidInput};
     }
     const detail::Deadline deadline = std::chrono::steady_clock::now() + request.timeLimit;
     HttpRequest hop = request;
@@ -114,12 +108,14 @@ Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader)
             return status;
         }
         if (redirects == maxRedirects) {
-            return Failure{"запрос отклонён: больше " + std::to_string(maxRedirects) +
-                           " перенаправлений"};
+            return Failure{
+                "запрос отклонён: больше " + std::to_string(maxRedirects) + " перенаправлений",
+                ErrorKind::protocol};
         }
         hop.url = resolveLocation(hop.url, catcher.redirect()->location);
         if (!isHttpsUrl(hop.url)) {
-            return Failure{"запрос отклонён: перенаправление на адрес не https"};
+            return Failure{"запрос отклонён: перенаправление на адрес не https",
+                           ErrorKind::protocol};
         }
         const int code = catcher.redirect()->code;
         if (code == 303 || ((code == 301 || code == 302) && hop.method == "POST")) {

@@ -97,6 +97,48 @@ CURLcode addCaFile(CURL*, void* sslContext, void* context) {
                                                                      : CURLE_SSL_CACERT_BADFILE;
 }
 
+ErrorKind kindOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return ErrorKind::timeout;
+        case CURLE_COULDNT_CONNECT:
+            return ErrorKind::refused;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return ErrorKind::notFound;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+            return ErrorKind::tls;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+            return ErrorKind::io;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return ErrorKind::protocol;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return ErrorKind::invalidInput;
+        default:
+            return ErrorKind::other;
+    }
+}
+
+Failure curlFailure(CURLcode code, const char* detail = "") {
+    return Failure{detail[0] != '\0' ? detail : curl_easy_strerror(code), kindOf(code)};
+}
+
 void initialiseOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -116,11 +158,11 @@ Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, Repl
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (remaining.count() <= 0) {
-        return Failure{curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)};
+        return curlFailure(CURLE_OPERATION_TIMEDOUT);
     }
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) {
-        return Failure{curl_easy_strerror(CURLE_FAILED_INIT)};
+        return curlFailure(CURLE_FAILED_INIT);
     }
     Exchange exchange{reader, request.caFile, {}, false, false, false, std::nullopt};
     char errorText[CURL_ERROR_SIZE] = {};
@@ -164,7 +206,7 @@ Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, Repl
         return *exchange.readerFailure;
     }
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && exchange.finishedEarly)) {
-        return Failure{errorText[0] != '\0' ? errorText : curl_easy_strerror(result)};
+        return curlFailure(result, errorText);
     }
     if (!exchange.statusDelivered) {
         deliverStatus(exchange);

@@ -3,6 +3,7 @@
 // closes the request, which is the one way to cut off a request that is under way.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cwchar>
@@ -11,25 +12,52 @@
 #include <winhttp.h>
 
 #include "community/http_backend.hpp"
+#include "platform/error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace velmora::detail {
 namespace {
 
-Failure errorFailure(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length = FormatMessageW(flags, GetModuleHandleW(L"winhttp.dll"), code, 0,
-                                  reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length > 0 ? platform::fromWide(std::wstring_view(text, length))
-                                     : "WinHTTP error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
+ErrorKind kindOf(DWORD code) {
+    switch (code) {
+        case ERROR_WINHTTP_TIMEOUT:
+            return ErrorKind::timeout;
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return ErrorKind::refused;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return ErrorKind::notFound;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+        case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+        case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
+            return ErrorKind::tls;
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            return ErrorKind::io;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+        case ERROR_WINHTTP_INVALID_HEADER:
+        case ERROR_WINHTTP_HEADER_COUNT_EXCEEDED:
+        case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW:
+        case ERROR_WINHTTP_CHUNKED_ENCODING_HEADER_SIZE_OVERFLOW:
+        case ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW:
+            return ErrorKind::protocol;
+        case ERROR_WINHTTP_INVALID_URL:
+        case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+            return ErrorKind::invalidInput;
+        default:
+            return ErrorKind::other;
     }
-    return Failure{message};
+}
+
+Failure errorFailure(DWORD code) {
+    return Failure{
+        platform::errorText(std::error_code(static_cast<int>(code), std::system_category())),
+        kindOf(code)};
 }
 
 Failure lastFailure() {
@@ -129,6 +157,9 @@ void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID inform
 
 struct Handle {
     HINTERNET handle = nullptr;
+    Handle(HINTERNET opened) : handle(opened) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
     ~Handle() {
         if (handle != nullptr) {
             WinHttpCloseHandle(handle);
@@ -141,6 +172,8 @@ struct Handle {
 class Request {
   public:
     Request(HINTERNET handle, Step& step) : handle_(handle), step_(step) {}
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
     ~Request() {
         WinHttpCloseHandle(handle_);
         step_.waitClosed();
@@ -151,6 +184,111 @@ class Request {
     HINTERNET handle_;
     Step& step_;
 };
+
+struct Target {
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path;
+};
+
+Result<Target> crackUrl(const std::string& address) {
+    const std::wstring url = platform::toWide(address);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof(parts);
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
+        return lastFailure();
+    }
+    if (parts.nScheme != INTERNET_SCHEME_HTTPS) {
+        return errorFailure(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+    }
+    Target target{std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
+                  std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)};
+    target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target.path.empty()) {
+        target.path = L"/";
+    }
+    return target;
+}
+
+// The session and connection that a request handle lives in; closed after the request.
+struct Connection {
+    Handle session;
+    Handle connection;
+};
+
+Result<HINTERNET> openRequest(const Connection& connection, const HttpRequest& request,
+                              const Target& target, Step& step) {
+    HINTERNET opened = WinHttpOpenRequest(
+        connection.connection.handle, platform::toWide(request.method).c_str(), target.path.c_str(),
+        nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
+    if (opened == nullptr) {
+        return lastFailure();
+    }
+    if (WinHttpSetStatusCallback(
+            opened, onStatus, WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+            0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+        Failure failure = lastFailure();
+        WinHttpCloseHandle(opened);
+        return failure;
+    }
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&step);
+    WinHttpSetOption(opened, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context));
+    // The facade follows redirects itself, checking each address.
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(opened, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
+    return opened;
+}
+
+long long millisecondsLeft(Deadline deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now())
+        .count();
+}
+
+// Waits for the armed step until the deadline; its byte count when it completed.
+Result<DWORD> await(Step& step, Deadline deadline) {
+    switch (step.wait(deadline)) {
+        case Step::Outcome::done:
+            return step.bytes();
+        case Step::Outcome::failed:
+            return errorFailure(step.error());
+        case Step::Outcome::pending:
+            break;
+    }
+    return errorFailure(ERROR_WINHTTP_TIMEOUT);
+}
+
+Status sendAndReceiveHeaders(const Request& handle, const HttpRequest& request, Step& step,
+                             Deadline deadline) {
+    const int limit = static_cast<int>(std::min<long long>(millisecondsLeft(deadline), 0x7fffffff));
+    WinHttpSetTimeouts(handle.get(), limit, limit, limit, limit);
+    std::wstring headers;
+    if (!request.contentType.empty()) {
+        headers = L"Content-Type: " + platform::toWide(request.contentType) + L"\r\n";
+    }
+    step.arm();
+    if (!WinHttpSendRequest(
+            handle.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+            static_cast<DWORD>(headers.size()), const_cast<char*>(request.body.data()),
+            static_cast<DWORD>(request.body.size()), static_cast<DWORD>(request.body.size()),
+            reinterpret_cast<DWORD_PTR>(&step))) {
+        return lastFailure();
+    }
+    if (Result<DWORD> sent = await(step, deadline); !sent) {
+        return sent.failure();
+    }
+    step.arm();
+    if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
+        return lastFailure();
+    }
+    if (Result<DWORD> received = await(step, deadline); !received) {
+        return received.failure();
+    }
+    return {};
+}
 
 std::wstring queryText(HINTERNET request, DWORD what) {
     DWORD size = 0;
@@ -168,113 +306,21 @@ std::wstring queryText(HINTERNET request, DWORD what) {
     return text;
 }
 
-}  // namespace
-
-Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, ReplyReader& reader) {
-    const Failure timedOut = errorFailure(ERROR_WINHTTP_TIMEOUT);
-    auto remaining = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   deadline - std::chrono::steady_clock::now())
-            .count();
-    };
-    if (remaining() <= 0) {
-        return timedOut;
-    }
-    const std::wstring url = platform::toWide(request.url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof(parts);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts) || parts.nScheme != INTERNET_SCHEME_HTTPS) {
-        return lastFailure();
-    }
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (path.empty()) {
-        path = L"/";
-    }
-
-    Handle session{WinHttpOpen(L"velmora-launcher", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC)};
-    if (session.handle == nullptr) {
-        return lastFailure();
-    }
-    Handle connection{WinHttpConnect(session.handle, host.c_str(), parts.nPort, 0)};
-    if (connection.handle == nullptr) {
-        return lastFailure();
-    }
-    HINTERNET opened = WinHttpOpenRequest(
-        connection.handle, platform::toWide(request.method).c_str(), path.c_str(), nullptr,
-        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
-    if (opened == nullptr) {
-        return lastFailure();
-    }
-    Step step;
-    if (WinHttpSetStatusCallback(
-            opened, onStatus, WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
-            0) == WINHTTP_INVALID_STATUS_CALLBACK) {
-        Failure failure = lastFailure();
-        WinHttpCloseHandle(opened);
-        return failure;
-    }
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&step);
-    WinHttpSetOption(opened, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context));
-    Request handle(opened, step);
-
-    // The facade follows redirects itself, checking each address.
-    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    WinHttpSetOption(handle.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
-    const int limit = static_cast<int>(std::min<long long>(remaining(), 0x7fffffff));
-    WinHttpSetTimeouts(handle.get(), limit, limit, limit, limit);
-
-    std::wstring headers;
-    if (!request.contentType.empty()) {
-        headers = L"Content-Type: " + platform::toWide(request.contentType) + L"\r\n";
-    }
-    auto await = [&]() -> Result<DWORD> {
-        switch (step.wait(deadline)) {
-            case Step::Outcome::done:
-                return step.bytes();
-            case Step::Outcome::failed:
-                return errorFailure(step.error());
-            case Step::Outcome::pending:
-                break;
-        }
-        return timedOut;
-    };
-
-    step.arm();
-    if (!WinHttpSendRequest(
-            handle.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-            static_cast<DWORD>(headers.size()), const_cast<char*>(request.body.data()),
-            static_cast<DWORD>(request.body.size()), static_cast<DWORD>(request.body.size()),
-            context)) {
-        return lastFailure();
-    }
-    if (Result<DWORD> sent = await(); !sent) {
-        return sent.failure();
-    }
-    step.arm();
-    if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
-        return lastFailure();
-    }
-    if (Result<DWORD> received = await(); !received) {
-        return received.failure();
-    }
-
+ReplyStatus readStatus(HINTERNET request) {
     ReplyStatus status;
     DWORD code = 0;
     DWORD size = sizeof(code);
-    WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                         WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX);
     status.code = static_cast<int>(code);
-    status.reason = platform::fromWide(queryText(handle.get(), WINHTTP_QUERY_STATUS_TEXT));
-    status.location = platform::fromWide(queryText(handle.get(), WINHTTP_QUERY_LOCATION));
-    if (!reader.wantBody(status)) {
-        return status;
-    }
+    status.reason = platform::fromWide(queryText(request, WINHTTP_QUERY_STATUS_TEXT));
+    status.location = platform::fromWide(queryText(request, WINHTTP_QUERY_LOCATION));
+    return status;
+}
+
+// Hands the body to the reader piece by piece until it ends, the reader has enough, or the
+// deadline passes.
+Status readBody(const Request& handle, Step& step, Deadline deadline, ReplyReader& reader) {
     // A connection closed before the promised length is not an end of the body, though
     // WinHTTP may report it as one.
     const std::wstring length = queryText(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH);
@@ -288,7 +334,7 @@ Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, Repl
                              nullptr)) {
             return lastFailure();
         }
-        Result<DWORD> read = await();
+        Result<DWORD> read = await(step, deadline);
         if (!read) {
             return read.failure();
         }
@@ -296,7 +342,7 @@ Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, Repl
             if (lengthKnown && received < promised) {
                 return errorFailure(ERROR_WINHTTP_CONNECTION_ERROR);
             }
-            return status;
+            return {};
         }
         received += *read;
         Result<ReplyReader::Next> next = reader.take(std::string_view(buffer.data(), *read));
@@ -304,9 +350,50 @@ Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, Repl
             return next.failure();
         }
         if (*next == ReplyReader::Next::enough) {
-            return status;
+            return {};
         }
     }
+}
+
+}  // namespace
+
+Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, ReplyReader& reader) {
+    if (millisecondsLeft(deadline) <= 0) {
+        return errorFailure(ERROR_WINHTTP_TIMEOUT);
+    }
+    Result<Target> target = crackUrl(request.url);
+    if (!target) {
+        return target.failure();
+    }
+    Connection connection{
+        WinHttpOpen(L"velmora-launcher", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                    WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC),
+        nullptr};
+    if (connection.session.handle == nullptr) {
+        return lastFailure();
+    }
+    connection.connection.handle =
+        WinHttpConnect(connection.session.handle, target->host.c_str(), target->port, 0);
+    if (connection.connection.handle == nullptr) {
+        return lastFailure();
+    }
+    Step step;
+    Result<HINTERNET> opened = openRequest(connection, request, *target, step);
+    if (!opened) {
+        return opened.failure();
+    }
+    Request handle(*opened, step);
+    if (Status exchanged = sendAndReceiveHeaders(handle, request, step, deadline); !exchanged) {
+        return exchanged.failure();
+    }
+    ReplyStatus status = readStatus(handle.get());
+    if (!reader.wantBody(status)) {
+        return status;
+    }
+    if (Status body = readBody(handle, step, deadline, reader); !body) {
+        return body.failure();
+    }
+    return status;
 }
 
 }  // namespace velmora::detail

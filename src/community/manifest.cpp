@@ -9,30 +9,14 @@
 namespace velmora {
 namespace {
 
-bool isWhiteSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // True when something other than white space (Unicode's, not only ASCII's) is left.
 bool hasNonSpace(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = utf8SequenceLength(text, at);
-        if (length == 0) {
+        const CodePoint c = codePointAt(text, at);
+        if (c.length == 0 || !isUnicodeWhiteSpace(c.value)) {
             return true;
         }
-        auto byte = [&](std::size_t i) {
-            return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
-        };
-        char32_t c = length == 1 ? byte(0) : byte(0) & (0x7Fu >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            c = (c << 6) | (byte(i) & 0x3Fu);
-        }
-        if (!isWhiteSpace(c)) {
-            return true;
-        }
-        at += length;
+        at += c.length;
     }
     return false;
 }

@@ -4,25 +4,23 @@
 #include <array>
 #include <limits>
 
+#include "core/text.hpp"
+
 namespace velmora {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Digits are ASCII, so trimming bytes that are not digits trims whole UTF-8 characters too.
 std::int64_t partNumber(std::string_view part) {
     std::size_t first = 0;
-    while (first < part.size() && !isDigit(part[first])) {
+    while (first < part.size() && !isAsciiDigit(part[first])) {
         ++first;
     }
     std::size_t last = part.size();
-    while (last > first && !isDigit(part[last - 1])) {
+    while (last > first && !isAsciiDigit(part[last - 1])) {
         --last;
     }
     std::string_view digits = part.substr(first, last - first);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) {
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit)) {
         return 0;
     }
     constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();

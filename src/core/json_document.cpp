@@ -4,14 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text.hpp"
 #include "core/utf8.hpp"
 
 namespace velmora {
 namespace {
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // The value of a \uXXXX escape at `at` (pointing at the backslash), or -1 if there is none.
 long unicodeEscapeAt(std::string_view text, std::size_t at) {
@@ -19,7 +16,7 @@ long unicodeEscapeAt(std::string_view text, std::size_t at) {
         return -1;
     }
     for (std::size_t i = at + 2; i < at + 6; ++i) {
-        if (!isHexDigit(text[i])) {
+        if (!isAsciiHexDigit(text[i])) {
             return -1;
         }
     }

@@ -33,8 +33,8 @@ constexpr JsonField<Record, Value> omittedWhenEmpty(std::string_view key, Value 
     return {key, member, Omit::whenEmpty};
 }
 
-// Specialised beside each record with `static constexpr std::tuple fields{...}` listing its
-// fields in declared order, which is also the order of the keys written.
+// Specialised beside each record with its `name` and `static constexpr std::tuple fields{...}`
+// listing its fields in declared order, which is also the order of the keys written.
 template <class Record>
 struct JsonFields;
 

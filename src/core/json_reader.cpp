@@ -1,11 +1,9 @@
 #include "core/json_reader.hpp"
 
+#include "core/text.hpp"
+
 namespace velmora {
 namespace {
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string describeValue(const JsonDocument::Node& node) {
     switch (node.kind) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "core/json_fields.hpp"
@@ -19,6 +20,7 @@ struct ModInfo {
 
 template <>
 struct JsonFields<ModInfo> {
+    static constexpr std::string_view name = "ModInfo";
     static constexpr std::tuple fields{field("id", &ModInfo::ID), field("name", &ModInfo::Name)};
 };
 
@@ -45,6 +47,7 @@ struct ServerStatus {
 
 template <>
 struct JsonFields<ServerStatus> {
+    static constexpr std::string_view name = "ServerStatus";
     static constexpr std::tuple fields{
         field("label", &ServerStatus::Label),
         field("category", &ServerStatus::Category),
@@ -73,6 +76,7 @@ struct NewsItem {
 
 template <>
 struct JsonFields<NewsItem> {
+    static constexpr std::string_view name = "NewsItem";
     static constexpr std::tuple fields{field("date", &NewsItem::Date),
                                        field("title", &NewsItem::Title),
                                        field("body", &NewsItem::Body)};
@@ -88,6 +92,7 @@ struct Manifest {
 
 template <>
 struct JsonFields<Manifest> {
+    static constexpr std::string_view name = "Manifest";
     static constexpr std::tuple fields{
         field("version", &Manifest::Version),
         field("download_url", &Manifest::DownloadURL),
@@ -108,6 +113,7 @@ struct LauncherInfo {
 
 template <>
 struct JsonFields<LauncherInfo> {
+    static constexpr std::string_view name = "LauncherInfo";
     static constexpr std::tuple fields{
         field("currentVersion", &LauncherInfo::CurrentVersion),
         field("latestVersion", &LauncherInfo::LatestVersion),
@@ -128,6 +134,7 @@ struct ModProgress {
 
 template <>
 struct JsonFields<ModProgress> {
+    static constexpr std::string_view name = "ModProgress";
     static constexpr std::tuple fields{
         field("active", &ModProgress::Active), field("done", &ModProgress::Done),
         field("total", &ModProgress::Total),   field("current", &ModProgress::Current),
@@ -148,6 +155,7 @@ struct DiscordPresence {
 
 template <>
 struct JsonFields<DiscordPresence> {
+    static constexpr std::string_view name = "DiscordPresence";
     static constexpr std::tuple fields{
         field("details", &DiscordPresence::Details),
         field("state", &DiscordPresence::State),
@@ -167,6 +175,7 @@ struct SteamUser {
 
 template <>
 struct JsonFields<SteamUser> {
+    static constexpr std::string_view name = "SteamUser";
     static constexpr std::tuple fields{field("steamId", &SteamUser::SteamID),
                                        field("nick", &SteamUser::Nick),
                                        field("avatar", &SteamUser::Avatar)};
@@ -181,6 +190,7 @@ struct Config {
 
 template <>
 struct JsonFields<Config> {
+    static constexpr std::string_view name = "Config";
     static constexpr std::tuple fields{field("nick", &Config::Nick),
                                        field("gamePath", &Config::GamePath),
                                        field("params", &Config::Params)};

@@ -33,6 +33,10 @@ std::string hexLower(std::span<const unsigned char> bytes) {
     return hex;
 }
 
+std::string hexLower(std::string_view bytes) {
+    return hexLower(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
 std::string base64Encode(std::span<const unsigned char> bytes) {
     constexpr std::string_view alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

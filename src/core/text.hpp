@@ -21,12 +21,16 @@ constexpr bool isAsciiLetter(char c) {
 constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
+constexpr char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 std::string asciiLower(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Lower-case hexadecimal, two digits per byte.
 std::string hexLower(std::span<const unsigned char> bytes);
+std::string hexLower(std::string_view bytes);
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 std::string base64Encode(std::span<const unsigned char> bytes);

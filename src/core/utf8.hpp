@@ -14,6 +14,24 @@ inline constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";  // U+F
 // short). Each byte that starts no sequence stands for one replacement character.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 
+struct CodePoint {
+    char32_t value = 0;
+    // Bytes of the sequence; 0 when no well-formed sequence starts there, and then `value` is
+    // U+FFFD.
+    std::size_t length = 0;
+};
+
+// The character whose UTF-8 sequence starts at `at`.
+CodePoint codePointAt(std::string_view text, std::size_t at);
+
+// Unicode's White_Space property: ASCII's blanks and line ends, and the other spaces and
+// separators.
+constexpr bool isUnicodeWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
 // The text with every byte that starts no well-formed sequence replaced by U+FFFD.
 std::string toValidUtf8(std::string_view text);
 

@@ -41,20 +41,20 @@ DemoMachine::DemoMachine(DemoOptions options)
     : community_(created(options.stateFolder), options.sitePort),
       gameRunsFor_(options.gameRunsFor),
       path_(platform::environmentVariable("PATH").value_or("/usr/local/bin:/usr/bin:/bin")) {
-    testing::FakeDiscordOptions discord;
+    testsupport::FakeDiscordOptions discord;
     discord.onFrame = std::move(options.onDiscordFrame);
-    discord_ = std::make_unique<testing::FakeDiscord>(std::move(discord));
+    discord_ = std::make_unique<testsupport::FakeDiscord>(std::move(discord));
 
     const DemoManifest manifest(devstackFolder / "launcher.json");
-    gameServers_ = std::make_unique<testing::FakeA2SServer>(
+    gameServers_ = std::make_unique<testsupport::FakeA2SServer>(
         "127.0.0.1", manifest.gameServers(options.queryDelay), options.firstQueryPort);
     community_.setReply("/launcher.json",
-                        testing::Reply{.body = manifest.withQueryPorts(gameServers_->ports())});
+                        testsupport::Reply{.body = manifest.withQueryPorts(gameServers_->ports())});
     for (const char* page : {"discord", "telegram", "webview2-bootstrapper"}) {
         community_.setReply(
             std::string("/") + page,
-            testing::Reply{.headers = {{"Content-Type", "text/html; charset=utf-8"}},
-                           .body = readWhole(devstackFolder / (std::string(page) + ".html"))});
+            testsupport::Reply{.headers = {{"Content-Type", "text/html; charset=utf-8"}},
+                               .body = readWhole(devstackFolder / (std::string(page) + ".html"))});
     }
 
     // The account that signed in last, with Steam running as this process.
@@ -82,7 +82,7 @@ DemoMachine::DemoMachine(DemoOptions options)
 }
 
 DemoMachine::~DemoMachine() {
-    if (std::optional<testing::StandInRecord> game = startedGame()) {
+    if (std::optional<testsupport::StandInRecord> game = startedGame()) {
         for (std::uint32_t id : platform::processIdsNamed("DayZ_x64.exe")) {
             if (id == game->processId) {
                 (void)platform::terminateProcess(id);
@@ -102,9 +102,9 @@ std::vector<std::pair<std::string, std::string>> DemoMachine::launcherEnvironmen
         {"XDG_RUNTIME_DIR", pathToUtf8(discordFolder_.folder())},
         {"STEAM_DIR", ""},
         {"PATH", pathToUtf8(programs_) + ":" + path_},
-        {testing::standInGameVariable, pathToUtf8(gameExecutable_)},
-        {testing::standInRecordVariable, pathToUtf8(gameRecord_)},
-        {testing::standInStayVariable, std::to_string(gameRunsFor_.count())},
+        {testsupport::standInGameVariable, pathToUtf8(gameExecutable_)},
+        {testsupport::standInRecordVariable, pathToUtf8(gameRecord_)},
+        {testsupport::standInStayVariable, std::to_string(gameRunsFor_.count())},
     };
 }
 
@@ -112,8 +112,8 @@ void DemoMachine::holdDownloads(std::optional<std::size_t> phase) const {
     fake_steam_client::holdPhases(gameFolder(), phase);
 }
 
-std::optional<testing::StandInRecord> DemoMachine::startedGame() const {
-    return testing::readStandInRecord(gameRecord_);
+std::optional<testsupport::StandInRecord> DemoMachine::startedGame() const {
+    return testsupport::readStandInRecord(gameRecord_);
 }
 
 void DemoMachine::forgetStartedGame() const {

@@ -38,7 +38,7 @@ struct DemoOptions {
     // How long the game runs unless the launcher stops it.
     std::chrono::seconds gameRunsFor = std::chrono::hours(24);
     // Told every frame the launcher sends to Discord, on the listener's thread.
-    std::function<void(const testing::FakeDiscordFrame&)> onDiscordFrame;
+    std::function<void(const testsupport::FakeDiscordFrame&)> onDiscordFrame;
 };
 
 // A player's machine and a community on loopback, made of the fakes in tests/support: the
@@ -75,20 +75,20 @@ class DemoMachine {
 
     std::filesystem::path gameExecutable() const { return gameExecutable_; }
     // What the game was last started with, until forgetStartedGame().
-    std::optional<testing::StandInRecord> startedGame() const;
+    std::optional<testsupport::StandInRecord> startedGame() const;
     void forgetStartedGame() const;
 
-    testing::CommunityServer& community() { return community_; }
-    const testing::FakeDiscord& discord() const { return *discord_; }
+    testsupport::CommunityServer& community() { return community_; }
+    const testsupport::FakeDiscord& discord() const { return *discord_; }
 
   private:
     std::filesystem::path gameFolder() const { return gameExecutable_.parent_path(); }
 
-    testing::IsolatedDiscordFolder discordFolder_;
-    std::unique_ptr<testing::FakeDiscord> discord_;
-    std::unique_ptr<testing::FakeA2SServer> gameServers_;
-    testing::CommunityServer community_;
-    testing::FakeSteam steam_;
+    testsupport::IsolatedDiscordFolder discordFolder_;
+    std::unique_ptr<testsupport::FakeDiscord> discord_;
+    std::unique_ptr<testsupport::FakeA2SServer> gameServers_;
+    testsupport::CommunityServer community_;
+    testsupport::FakeSteam steam_;
     std::vector<ModInfo> mods_;
     std::filesystem::path gameExecutable_;
     std::filesystem::path home_;

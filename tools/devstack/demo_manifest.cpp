@@ -29,12 +29,12 @@ DemoManifest::DemoManifest(const std::filesystem::path& file) {
     }
 }
 
-std::vector<testing::FakeA2SScript> DemoManifest::gameServers(
+std::vector<testsupport::FakeA2SScript> DemoManifest::gameServers(
     std::chrono::milliseconds replyDelay) const {
-    std::vector<testing::FakeA2SScript> scripts;
+    std::vector<testsupport::FakeA2SScript> scripts;
     for (const auto& server : document_["servers"]) {
         const ServerState& state = serverStates[scripts.size() % std::size(serverStates)];
-        testing::FakeA2SScript script;
+        testsupport::FakeA2SScript script;
         script.info.name = server.value("label", "Velmora");
         script.info.map = state.map;
         script.info.players = state.players;

@@ -21,7 +21,7 @@ class DemoManifest {
 
     // One fake game server per manifest server, in the manifest's order, answering with the
     // server's label, its game port and a map and player count of its own.
-    std::vector<testing::FakeA2SScript> gameServers(std::chrono::milliseconds replyDelay) const;
+    std::vector<testsupport::FakeA2SScript> gameServers(std::chrono::milliseconds replyDelay) const;
 
     // Every Workshop mod that a server needs, once each, in the manifest's order.
     std::vector<ModInfo> workshopMods() const;

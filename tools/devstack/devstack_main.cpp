@@ -44,7 +44,7 @@ std::string text(const nlohmann::json& object, const char* key) {
                : std::string();
 }
 
-void describeDiscordFrame(const testing::FakeDiscordFrame& frame) {
+void describeDiscordFrame(const testsupport::FakeDiscordFrame& frame) {
     nlohmann::json payload = nlohmann::json::parse(frame.payload, nullptr, false);
     if (frame.opcode == handshakeOpcode) {
         say("discord: the launcher connected as application " + text(payload, "client_id"));
@@ -65,14 +65,14 @@ void describeDiscordFrame(const testing::FakeDiscordFrame& frame) {
     say(line);
 }
 
-void describeReport(const testing::RecordedRequest& request) {
+void describeReport(const testsupport::RecordedRequest& request) {
     nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
     bool tokenMatches = text(body, "token") == generated::reportToken;
     say("report: " + request.method + " " + request.path + " from Steam account " +
         text(body, "steamid") + (tokenMatches ? " (token accepted)" : " (wrong token)"));
 }
 
-void describeGame(const testing::StandInRecord& game) {
+void describeGame(const testsupport::StandInRecord& game) {
     std::string line = "game: started " + game.program;
     for (const std::string& argument : game.arguments) {
         line += " " + argument;
@@ -108,13 +108,13 @@ void watch(devstack::DemoMachine& demo, const sigset_t& stopSignals) {
     std::optional<std::uint64_t> game;
     const timespec tick{0, 250'000'000};
     while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
-        std::vector<testing::RecordedRequest> requests = demo.community().requests();
+        std::vector<testsupport::RecordedRequest> requests = demo.community().requests();
         for (; reportsSeen < requests.size(); ++reportsSeen) {
             if (requests[reportsSeen].path == "/api/launcher/report") {
                 describeReport(requests[reportsSeen]);
             }
         }
-        std::optional<testing::StandInRecord> started = demo.startedGame();
+        std::optional<testsupport::StandInRecord> started = demo.startedGame();
         if (started && started->processId != game.value_or(0) && running(started->processId)) {
             describeGame(*started);
             game = started->processId;

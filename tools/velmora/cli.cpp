@@ -6,8 +6,6 @@
 #include "app/app.hpp"
 #include "app/bridge.hpp"
 #include "core/json_document.hpp"
-#include "core/json_reader.hpp"
-#include "core/json_writer.hpp"
 #include "mod_progress_lines.hpp"
 #include "server_table.hpp"
 
@@ -28,58 +26,39 @@ int usageError(std::ostream& err, std::string_view problem) {
     return 2;
 }
 
-// The failure text of a reply that is not a success.
-std::string errorOf(std::string_view reply) {
-    Result<JsonDocument> document = JsonDocument::parse(reply);
-    if (document) {
-        for (std::size_t child = JsonDocument::firstChild(JsonDocument::root);
-             child < document->end(JsonDocument::root); child = document->nextSibling(child)) {
-            if (document->node(child).key == "error") {
-                return document->node(child).text;
-            }
-        }
-    }
-    return std::string(reply);
-}
-
 int call(App& app, std::string_view method, std::span<const std::string> arguments,
          std::ostream& out, std::ostream& err) {
-    std::string message = R"({"id":1,"method":)" + toJson(std::string(method)) + R"(,"args":[)";
+    std::string array = "[";
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        // Checked before it is placed in the message, so one argument is one value.
+        // Checked before it is placed in the array, so one argument is one value.
         if (Result<JsonDocument> value = JsonDocument::parse(arguments[i]); !value) {
             return usageError(err, "аргумент " + std::to_string(i + 1) +
                                        " не является значением JSON: " + value.error());
         }
-        message += (i == 0 ? "" : ",") + arguments[i];
+        array += (i == 0 ? "" : ",") + arguments[i];
     }
-    message += "]}";
+    array += "]";
 
-    std::promise<std::string> replied;
-    std::future<std::string> reply = replied.get_future();
-    startCall(app, std::move(message),
-              [&replied](std::string text) { replied.set_value(std::move(text)); });
-    // A launch with mods waits for Steam for up to half an hour; the admin sees how far it got.
-    std::string text = method == "LaunchGame"
-                           ? waitShowingModProgress(app, reply, err, std::chrono::milliseconds(200))
-                           : reply.get();
-
-    constexpr std::string_view success = R"({"id":1,"ok":true,"result":)";
-    if (text.starts_with(success)) {
-        out << text.substr(success.size(), text.size() - success.size() - 1) << "\n";
-        return 0;
+    Result<std::string> result = Failure{};
+    if (method == "LaunchGame") {
+        // A launch with mods waits for Steam for up to half an hour; the admin sees how far it
+        // got, which only this process can tell, so the call runs beside the progress lines.
+        std::future<Result<std::string>> launched =
+            std::async(std::launch::async, [&] { return callBoundMethod(app, method, array); });
+        result = waitShowingModProgress(app, launched, err, std::chrono::milliseconds(200));
+    } else {
+        result = callBoundMethod(app, method, array);
     }
-    err << errorOf(text) << "\n";
-    return 1;
-}
-
-int servers(App& app, std::ostream& out, std::ostream& err) {
-    Result<std::vector<ServerStatus>> list = app.GetServers();
-    if (!list) {
-        err << list.error() << "\n";
+    if (!result) {
+        err << result.error() << "\n";
         return 1;
     }
-    out << serverTable(*list);
+    out << *result << "\n";
+    return 0;
+}
+
+int servers(App& app, std::ostream& out) {
+    out << serverTable(app.GetServers());
     return 0;
 }
 
@@ -119,7 +98,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     if (command == "servers" && at + 1 == arguments.size()) {
         App app(makeServices(options));
-        return servers(app, out, err);
+        return servers(app, out);
     }
     return usageError(err, "неверная команда");
 }

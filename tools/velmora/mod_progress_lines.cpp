@@ -11,13 +11,13 @@ std::string modProgressLine(const ModProgress& progress) {
     return line;
 }
 
-std::string waitShowingModProgress(App& app, std::future<std::string>& reply, std::ostream& err,
-                                   std::chrono::milliseconds every) {
+Result<std::string> waitShowingModProgress(App& app, std::future<Result<std::string>>& reply,
+                                           std::ostream& err, std::chrono::milliseconds every) {
     std::string shown;
     for (;;) {
-        Result<ModProgress> progress = app.GetModProgress();
-        if (progress && progress->Active) {
-            std::string line = modProgressLine(*progress);
+        const ModProgress progress = app.GetModProgress();
+        if (progress.Active) {
+            std::string line = modProgressLine(progress);
             if (line != shown) {
                 err << line << std::endl;
                 shown = std::move(line);

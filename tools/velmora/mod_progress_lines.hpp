@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "core/result.hpp"
 
 namespace velmora::cli {
 
@@ -16,7 +17,7 @@ std::string modProgressLine(const ModProgress& progress);
 // Waits for `reply` and meanwhile asks `app` for the Workshop progress every `every`, writing
 // one line on `err` whenever an active record differs from the last one written. The record
 // lives in this process, so only this process can show it while a launch waits for Steam.
-std::string waitShowingModProgress(App& app, std::future<std::string>& reply, std::ostream& err,
-                                   std::chrono::milliseconds every);
+Result<std::string> waitShowingModProgress(App& app, std::future<Result<std::string>>& reply,
+                                           std::ostream& err, std::chrono::milliseconds every);
 
 }  // namespace velmora::cli

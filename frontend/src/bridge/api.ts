@@ -1,3 +1,4 @@
+import { boundMethods, type BoundMethods } from '../records'
 import type {
   Config,
   DiscordPresence,
@@ -8,6 +9,7 @@ import type {
   SteamUser,
 } from '../records'
 import { currentBridge } from './bridge'
+import { decodeResult } from './decode'
 import {
   sampleConfig,
   sampleGame,
@@ -18,13 +20,24 @@ import {
 } from './sample'
 
 // One wrapper per bound method of the back end: the only way the views reach it. Each one
-// asks the bridge when there is one and otherwise answers from the sample data.
+// asks the bridge when there is one and otherwise answers from the sample data. A result from
+// the bridge is checked against the method's result shape here, once: a result that does not
+// fit fails the call, and everything past the wrappers trusts the types.
 
-function call<T>(method: string, args: unknown[], sample: () => T | Promise<T>): Promise<T> {
+type Method = keyof BoundMethods
+type ResultOf<M extends Method> = BoundMethods[M]['result']
+
+function call<M extends Method>(
+  method: M,
+  args: BoundMethods[M]['args'],
+  sample: () => ResultOf<M> | Promise<ResultOf<M>>,
+): Promise<ResultOf<M>> {
   const bridge = currentBridge()
   if (bridge === undefined) return Promise.resolve().then(sample)
   // A bridge that throws instead of rejecting still yields a failed call, never an exception.
-  return new Promise<unknown>((resolve) => resolve(bridge.call(method, args))) as Promise<T>
+  return new Promise<unknown>((resolve) => resolve(bridge.call(method, args))).then(
+    (value) => decodeResult(boundMethods[method].result, value, method) as ResultOf<M>,
+  )
 }
 
 function after<T>(ms: number, make: () => T): Promise<T> {

@@ -37,9 +37,6 @@ export const savedNoticeDuration = 1_800
 export const detectMessageDuration = 2_600
 
 const nowSeconds = () => Math.floor(Date.now() / 1000)
-const text = (value: unknown) => (typeof value === 'string' ? value : '')
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value)
 
 // All state of the page and everything that changes it. The root view creates one page and
 // every view works on it, so switching views loses nothing.
@@ -65,6 +62,9 @@ export function createPage() {
   const failCounts = new Map<string, number>()
   let startedAt = 0
   let graceUntil = 0
+  // A launch without mods shows no busy state, so its button stays enabled; a second click
+  // meanwhile must not start a second game.
+  let launchPending = false
   let listTimer: ReturnType<typeof setInterval> | undefined
   let runningTimer: ReturnType<typeof setInterval> | undefined
   let toastTimer: ReturnType<typeof setTimeout> | undefined
@@ -92,12 +92,9 @@ export function createPage() {
   async function refreshServers() {
     state.loading = state.servers.length === 0
     try {
-      const result: unknown = await api.getServers()
-      if (Array.isArray(result)) {
-        state.servers = mergeServers(state.servers, result as ServerStatus[], failCounts)
-        const first = state.servers[0]
-        if (state.selectedKey === null && first !== undefined) state.selectedKey = serverKey(first)
-      }
+      state.servers = mergeServers(state.servers, await api.getServers(), failCounts)
+      const first = state.servers[0]
+      if (state.selectedKey === null && first !== undefined) state.selectedKey = serverKey(first)
     } catch {
       // The list on screen stays as it was; the next refresh tries again.
     }
@@ -109,7 +106,7 @@ export function createPage() {
     const wasRunning = state.running
     let reported: boolean
     try {
-      reported = (await api.isGameRunning()) === true
+      reported = await api.isGameRunning()
     } catch {
       return
     }
@@ -147,7 +144,7 @@ export function createPage() {
         api.getModProgress().then(
           (progress) => {
             // An answer that arrives after the launch has ended must not bring the bar back.
-            if (polling && isRecord(progress) && progress.active === true) state.modProgress = progress
+            if (polling && progress.active) state.modProgress = progress
           },
           () => undefined,
         )
@@ -176,16 +173,23 @@ export function createPage() {
   async function togglePlay() {
     const server = selectedServer.value
     if (server === null) return
-    if (state.running) await stop()
-    else await launch(server)
+    if (state.running) {
+      await stop()
+      return
+    }
+    if (launchPending) return
+    launchPending = true
+    try {
+      await launch(server)
+    } finally {
+      launchPending = false
+    }
   }
 
   async function loadInfo() {
     try {
-      const record: unknown = await api.getInfo()
-      if (!isRecord(record)) return
-      const news = Array.isArray(record.news) ? (record.news as NewsItem[]) : []
-      state.info = { ...state.info, ...(record as Partial<LauncherInfo>), news }
+      const record = await api.getInfo()
+      state.info = { ...state.info, ...record, news: record.news ?? [] }
     } catch {
       // No versions and no news: the views show their empty forms.
     }
@@ -193,13 +197,8 @@ export function createPage() {
 
   async function loadSettings() {
     try {
-      const record: unknown = await api.getConfig()
-      if (!isRecord(record)) return
-      state.settings = {
-        nick: text(record.nick) || defaultNick,
-        gamePath: text(record.gamePath),
-        params: text(record.params),
-      }
+      const record = await api.getConfig()
+      state.settings = { ...record, nick: record.nick || defaultNick }
     } catch {
       // The default settings stay.
     }
@@ -207,9 +206,7 @@ export function createPage() {
 
   async function loadAccount() {
     try {
-      const record: unknown = await api.getSteamUser()
-      if (!isRecord(record)) return
-      state.account = { steamId: text(record.steamId), nick: text(record.nick), avatar: text(record.avatar) }
+      state.account = await api.getSteamUser()
       state.settings.nick = adoptSteamNick(state.settings.nick, state.account.nick)
     } catch {
       // No account: the chip shows the settings nick.
@@ -233,8 +230,7 @@ export function createPage() {
     state.detectMessage = 'Поиск…'
     clearTimeout(detectTimer)
     try {
-      const path: unknown = await api.detectGame()
-      state.settings.gamePath = text(path)
+      state.settings.gamePath = await api.detectGame()
       state.detectMessage = 'Найдено'
     } catch {
       state.detectMessage = 'Не найдено — укажите путь вручную'

@@ -50,7 +50,7 @@ std::string_view a2sChallengeBytes(std::string_view reply) {
 Result<A2SInfo> parseA2SInfo(std::string_view reply) {
     const std::size_t n = reply.size();
     if (n < nameOffset || byteAt(reply, kindOffset) != infoKind) {
-        return Failure{std::string(unexpectedReplyText)};
+        return Failure{std::string(unexpectedReplyText), ErrorKind::protocol};
     }
     A2SInfo info;
     std::size_t position = readText(reply, nameOffset, info.Name);
@@ -62,7 +62,7 @@ Result<A2SInfo> parseA2SInfo(std::string_view reply) {
     }
     // Two bytes of game identifier come first.
     if (n <= position + 3) {
-        return Failure{std::string(shortReplyText)};
+        return Failure{std::string(shortReplyText), ErrorKind::protocol};
     }
     info.Players = byteAt(reply, position + 2);
     info.Max = byteAt(reply, position + 3);

@@ -26,15 +26,18 @@ bool isA2SChallenge(std::string_view reply);
 // The four challenge bytes of a reply for which isA2SChallenge holds.
 std::string_view a2sChallengeBytes(std::string_view reply);
 
+// What a server reports about itself, with the ping of the exchange that got it: the one record
+// of the live fields from the query until they are copied into the server's ServerStatus.
 struct A2SInfo {
     std::string Name;
     std::string Map;
     std::int64_t Players = 0;
     std::int64_t Max = 0;
+    std::int64_t PingMs = 0;  // filled by the query, not by the reply
 };
 
 // Reads an info reply; anything that is not one, or that ends before the maximum-players byte,
-// is an error with the text the page shows.
+// is a protocol error with the text the page shows.
 Result<A2SInfo> parseA2SInfo(std::string_view reply);
 
 }  // namespace velmora

@@ -4,25 +4,24 @@
 #include <exception>
 #include <utility>
 
-#include "community/a2s/a2s_result.hpp"
 #include "community/a2s/query_loop.hpp"
 #include "community/a2s/server_query.hpp"
 
 namespace velmora {
 namespace {
 
-void fill(ServerStatus& status, A2SResult result) {
-    if (!result.Error.empty()) {
+void fill(ServerStatus& status, Result<A2SInfo> result) {
+    if (!result) {
         status.Online = false;
-        status.Error = std::move(result.Error);
+        status.Error = result.error();
         return;
     }
     status.Online = true;
-    status.Name = std::move(result.Name);
-    status.Map = std::move(result.Map);
-    status.Players = result.Players;
-    status.Max = result.Max;
-    status.PingMs = result.PingMs;
+    status.Name = std::move(result->Name);
+    status.Map = std::move(result->Map);
+    status.Players = result->Players;
+    status.Max = result->Max;
+    status.PingMs = result->PingMs;
 }
 
 }  // namespace
@@ -45,7 +44,7 @@ std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
         const ServerStatus& entry = (*manifestServers)[slot];
         queries.emplace_back(
             loop, entry.Host, entry.Query, limits.attempts, limits.attemptTimeout,
-            [&results, slot](A2SResult result) { fill(results[slot], std::move(result)); });
+            [&results, slot](Result<A2SInfo> result) { fill(results[slot], std::move(result)); });
     }
     for (ServerQuery& query : queries) {
         query.start();

@@ -16,10 +16,23 @@ namespace {
 // kernel from dropping any while the loop catches up.
 constexpr int minimumReceiveBuffer = 64 * 1024;
 
-A2SResult failure(std::string text) {
-    A2SResult result;
-    result.Error = std::move(text);
-    return result;
+ErrorKind kindOf(const std::error_code& ec) {
+    if (ec == asio::error::timed_out) {
+        return ErrorKind::timeout;
+    }
+    // Windows reports a port where nobody listens as a reset of the UDP "connection".
+    if (ec == asio::error::connection_refused || ec == asio::error::connection_reset) {
+        return ErrorKind::refused;
+    }
+    if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
+        ec == asio::error::no_data) {
+        return ErrorKind::notFound;
+    }
+    // The resolver's answer to a port outside 0 to 65535.
+    if (ec == asio::error::service_not_found) {
+        return ErrorKind::invalidInput;
+    }
+    return ErrorKind::io;
 }
 
 }  // namespace
@@ -132,25 +145,18 @@ void ServerQuery::onReadable(std::error_code ec) {
         return;
     }
     Result<A2SInfo> info = parseA2SInfo(reply);
-    if (!info.ok()) {
-        endAttempt(failure(info.error()));
-        return;
+    if (info) {
+        info->PingMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(receivedAt - sentAt_).count();
     }
-    A2SResult result;
-    result.Name = std::move(info->Name);
-    result.Map = std::move(info->Map);
-    result.Players = info->Players;
-    result.Max = info->Max;
-    result.PingMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(receivedAt - sentAt_).count();
-    endAttempt(std::move(result));
+    endAttempt(std::move(info));
 }
 
 void ServerQuery::fail(std::error_code ec) {
-    endAttempt(failure(platform::errorText(ec)));
+    endAttempt(Failure{platform::errorText(ec), kindOf(ec)});
 }
 
-void ServerQuery::endAttempt(A2SResult result) {
+void ServerQuery::endAttempt(Result<A2SInfo> result) {
     ++generation_;
     deadline_.cancel();
     if (socket_.is_open()) {
@@ -158,7 +164,7 @@ void ServerQuery::endAttempt(A2SResult result) {
         socket_.close(ignored);
         loop_.sockets.closed();
     }
-    if (--attemptsLeft_ > 0 && !result.Error.empty()) {
+    if (--attemptsLeft_ > 0 && !result) {
         startAttempt();
         return;
     }

@@ -9,7 +9,7 @@
 #include <asio/ip/udp.hpp>
 #include <asio/steady_timer.hpp>
 
-#include "community/a2s/a2s_result.hpp"
+#include "community/a2s/a2s_reply.hpp"
 #include "community/a2s/query_loop.hpp"
 
 namespace velmora {
@@ -19,7 +19,7 @@ namespace velmora {
 // success or the last failure. The object must stay in place until the loop has run out.
 class ServerQuery {
   public:
-    using Done = std::function<void(A2SResult)>;
+    using Done = std::function<void(Result<A2SInfo>)>;
 
     ServerQuery(QueryLoop& loop, std::string host, std::int64_t port, int attempts,
                 std::chrono::steady_clock::duration timeout, Done done);
@@ -35,7 +35,7 @@ class ServerQuery {
     void awaitReply();
     void onReadable(std::error_code ec);
     void fail(std::error_code ec);
-    void endAttempt(A2SResult result);
+    void endAttempt(Result<A2SInfo> result);
 
     QueryLoop& loop_;
     std::string host_;

@@ -8,6 +8,8 @@
 
 #include <openssl/evp.h>
 
+#include "core/text.hpp"
+
 namespace velmora::platform {
 
 Result<std::string> sha256OfFile(const std::filesystem::path& file) {
@@ -31,13 +33,7 @@ Result<std::string> sha256OfFile(const std::filesystem::path& file) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 15];
-    }
-    return hex;
+    return hexLower(std::span(digest.data(), length));
 }
 
 }  // namespace velmora::platform

@@ -6,18 +6,35 @@
 #include "platform/windows/wide_text.hpp"
 
 namespace velmora::platform {
+namespace {
+
+// WinHTTP keeps the texts of its own errors (12000 and up) in its module, not in the system's
+// table.
+constexpr DWORD winHttpFirstError = 12000;
+constexpr DWORD winHttpLastError = 12199;
+
+bool isWinHttpError(DWORD code) {
+    return code >= winHttpFirstError && code <= winHttpLastError;
+}
+
+}  // namespace
 
 std::string errorText(const std::error_code& error) {
     if (error.category() != std::system_category()) {
         return error.message();
     }
+    const auto code = static_cast<DWORD>(error.value());
+    DWORD flags =
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    HMODULE module = isWinHttpError(code) ? GetModuleHandleW(L"winhttp.dll") : nullptr;
+    if (module != nullptr) {
+        flags |= FORMAT_MESSAGE_FROM_HMODULE;
+    }
     wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-        nullptr);
+    DWORD length =
+        FormatMessageW(flags, module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     if (length == 0 || buffer == nullptr) {
-        return error.message();
+        return isWinHttpError(code) ? "WinHTTP error " + std::to_string(code) : error.message();
     }
     std::wstring text(buffer, length);
     LocalFree(buffer);

@@ -6,6 +6,7 @@
 #include <bcrypt.h>
 #include <system_error>
 
+#include "core/text.hpp"
 #include "platform/windows/last_error.hpp"
 
 namespace velmora::platform {
@@ -73,13 +74,7 @@ Result<std::string> sha256OfFile(const std::filesystem::path& file) {
     }
     std::array<unsigned char, 32> digest;
     BCryptFinishHash(hash.handle, digest.data(), static_cast<ULONG>(digest.size()), 0);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
+    return hexLower(digest);
 }
 
 }  // namespace velmora::platform

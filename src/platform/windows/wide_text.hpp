@@ -1,6 +1,6 @@
 #pragma once
 
-// UTF-8 <-> UTF-16 for the wide Win32 calls; only platform/windows and shell/webview2 use it.
+// UTF-8 <-> UTF-16 for the wide Win32 calls; only code built for Windows alone uses it.
 
 #include <string>
 #include <string_view>

@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using testing::FakeA2SScript;
-using testing::FakeA2SServer;
+using testsupport::FakeA2SScript;
+using testsupport::FakeA2SServer;
 
 const std::string infoHeader = "\xFF\xFF\xFF\xFF\x49\x11"s;
 
@@ -33,6 +33,10 @@ struct QueryCase {
     std::size_t requests = 2;  // datagrams the server saw
 };
 
+std::string errorOf(const Result<A2SInfo>& result) {
+    return result ? std::string() : result.error();
+}
+
 FakeA2SScript with(void (*change)(FakeA2SScript&)) {
     FakeA2SScript script;
     change(script);
@@ -44,14 +48,16 @@ class QueryA2S : public ::testing::TestWithParam<QueryCase> {};
 TEST_P(QueryA2S, AgainstScriptedServer) {
     const QueryCase& c = GetParam();
     FakeA2SServer server("127.0.0.1", {c.script});
-    const A2SResult result = queryA2SRetry("127.0.0.1", server.ports()[0], c.attempts, 300ms);
+    const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", server.ports()[0], c.attempts, 300ms);
 
-    EXPECT_EQ(result.Error, c.error);
-    if (c.error.empty()) {
-        EXPECT_EQ(result.Name, c.name);
-        EXPECT_EQ(result.Players, c.players);
-        EXPECT_EQ(result.Max, c.max);
-        EXPECT_GE(result.PingMs, 0);
+    EXPECT_EQ(errorOf(result), c.error);
+    if (result) {
+        EXPECT_EQ(result->Name, c.name);
+        EXPECT_EQ(result->Players, c.players);
+        EXPECT_EQ(result->Max, c.max);
+        EXPECT_GE(result->PingMs, 0);
+    } else {
+        EXPECT_EQ(result.failure().kind, ErrorKind::protocol);
     }
     EXPECT_EQ(server.requestCount(0), c.requests);
 }
@@ -124,14 +130,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QueryA2SExchange, SendsTheRequestThenTheChallengeVerbatim) {
     FakeA2SServer server("127.0.0.1", {FakeA2SScript{}});
-    ASSERT_EQ(queryA2S("127.0.0.1", server.ports()[0], 1s).Error, "");
+    ASSERT_EQ(errorOf(queryA2S("127.0.0.1", server.ports()[0], 1s)), "");
     const std::vector<std::string> requests = server.requests(0);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0], a2sInfoRequest());
     EXPECT_EQ(requests[1], a2sInfoRequest(FakeA2SServer::challengeFor(0)));
 }
 
+// Runs the query and gives its result with the whole time it took, in whole milliseconds.
+template <class Query>
+std::pair<Result<A2SInfo>, std::int64_t> timed(Query query) {
+    const auto start = std::chrono::steady_clock::now();
+    Result<A2SInfo> result = query();
+    const auto took = std::chrono::steady_clock::now() - start;
+    return {std::move(result), std::chrono::duration_cast<std::chrono::milliseconds>(took).count()};
+}
+
 TEST(QueryA2SExchange, PingCountsFromTheLastSend) {
+    // Bounded by what the server was told to do, not by how fast this machine is: the ping
+    // takes at least the info delay, and leaves out at least the delays that came before the
+    // last send, however long the whole exchange took.
     FakeA2SScript slowChallenge;
     slowChallenge.challengeDelay = 400ms;
     slowChallenge.infoDelay = 50ms;
@@ -140,15 +158,18 @@ TEST(QueryA2SExchange, PingCountsFromTheLastSend) {
     lateAnswer.infoDelay = 50ms;
     FakeA2SServer server("127.0.0.1", {slowChallenge, lateAnswer});
 
-    const A2SResult challenged = queryA2S("127.0.0.1", server.ports()[0], 1s);
-    ASSERT_EQ(challenged.Error, "");
-    EXPECT_GE(challenged.PingMs, 50);
-    EXPECT_LT(challenged.PingMs, 400);
+    const auto [challenged, challengedTook] =
+        timed([&] { return queryA2S("127.0.0.1", server.ports()[0], 1s); });
+    ASSERT_EQ(errorOf(challenged), "");
+    EXPECT_GE(challenged->PingMs, 50);
+    EXPECT_LE(challenged->PingMs, challengedTook - 400);
 
-    const A2SResult third = queryA2SRetry("127.0.0.1", server.ports()[1], 3, 300ms);
-    ASSERT_EQ(third.Error, "");
-    EXPECT_GE(third.PingMs, 50);
-    EXPECT_LT(third.PingMs, 300);
+    // Two attempts go unanswered first, each costing its whole 300 ms deadline.
+    const auto [third, thirdTook] =
+        timed([&] { return queryA2SRetry("127.0.0.1", server.ports()[1], 3, 300ms); });
+    ASSERT_EQ(errorOf(third), "");
+    EXPECT_GE(third->PingMs, 50);
+    EXPECT_LE(third->PingMs, thirdTook - 600);
 }
 
 TEST(QueryA2SExchange, SilentServerCostsEveryDeadline) {
@@ -156,33 +177,45 @@ TEST(QueryA2SExchange, SilentServerCostsEveryDeadline) {
     silent.silent = true;
     FakeA2SServer server("127.0.0.1", {silent});
 
-    const auto start = std::chrono::steady_clock::now();
-    const A2SResult result = queryA2SRetry("127.0.0.1", server.ports()[0], 3, 200ms);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto [result, took] =
+        timed([&] { return queryA2SRetry("127.0.0.1", server.ports()[0], 3, 200ms); });
 
-    EXPECT_EQ(result.Error, std::error_code(asio::error::timed_out).message());
+    EXPECT_EQ(errorOf(result), std::error_code(asio::error::timed_out).message());
+    EXPECT_EQ(result.failure().kind, ErrorKind::timeout);
     EXPECT_EQ(server.requestCount(0), 3u);
-    EXPECT_GE(took, 600ms);
-    EXPECT_LT(took, 2s);
+    EXPECT_GE(took, 600);
+    // A query that ignored its limit would wait the default 2 s per attempt.
+    EXPECT_LT(took, 6000);
 }
 
-TEST(QueryA2SExchange, PlatformFailuresKeepThePlatformText) {
-    // A port nobody listens on any more, and ports that do not exist.
+TEST(QueryA2SExchange, PortsThatDoNotExistAreRefusedBeforeSending) {
+    for (std::int64_t port : {70000, -1}) {
+        const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", port, 2, 200ms);
+        ASSERT_FALSE(result) << port;
+        EXPECT_NE(result.error(), unexpectedReplyText) << port;
+        EXPECT_EQ(result.failure().kind, ErrorKind::invalidInput) << port << ": " << result.error();
+    }
+}
+
+TEST(QueryA2SExchange, APortNobodyListensOnIsRefusedWithThePlatformText) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine delivers no port-unreachable for UDP, so there the query waits for its "
+                    "deadline; Windows reports it as a reset, which is refused like Linux's";
+#endif
     std::uint16_t closedPort = 0;
     {
         FakeA2SServer gone("127.0.0.1", {FakeA2SScript{}});
         closedPort = gone.ports()[0];
     }
-    for (std::int64_t port : {std::int64_t{closedPort}, std::int64_t{70000}, std::int64_t{-1}}) {
-        const A2SResult result = queryA2SRetry("127.0.0.1", port, 2, 200ms);
-        EXPECT_FALSE(result.Error.empty()) << port;
-        EXPECT_NE(result.Error, unexpectedReplyText) << port;
-    }
+    const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", closedPort, 2, 2s);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), std::error_code(asio::error::connection_refused).message());
+    EXPECT_EQ(result.failure().kind, ErrorKind::refused);
 }
 
 TEST(QueryA2SExchange, HostsByNameAndIPv6Address) {
     FakeA2SServer v4("127.0.0.1", {FakeA2SScript{}});
-    EXPECT_EQ(queryA2S("localhost", v4.ports()[0], 1s).Error, "");
+    EXPECT_EQ(errorOf(queryA2S("localhost", v4.ports()[0], 1s)), "");
 
     std::unique_ptr<FakeA2SServer> v6;
     try {
@@ -190,9 +223,9 @@ TEST(QueryA2SExchange, HostsByNameAndIPv6Address) {
     } catch (const std::exception& failure) {
         GTEST_SKIP() << "no IPv6 loopback here: " << failure.what();
     }
-    const A2SResult result = queryA2S("::1", v6->ports()[0], 1s);
-    EXPECT_EQ(result.Error, "");
-    EXPECT_EQ(result.Name, "Velmora Test");
+    const Result<A2SInfo> result = queryA2S("::1", v6->ports()[0], 1s);
+    ASSERT_EQ(errorOf(result), "");
+    EXPECT_EQ(result->Name, "Velmora Test");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeA2SScript;
-using testing::FakeA2SServer;
+using testsupport::FakeA2SScript;
+using testsupport::FakeA2SServer;
 
 struct Descriptors {
     std::size_t count = 0;

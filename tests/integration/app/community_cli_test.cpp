@@ -16,19 +16,20 @@ namespace {
 // over UDP on loopback.
 TEST(CommunityCli, ReadsTheSiteNamedOnTheCommandLine) {
     std::string whyNot;
-    std::unique_ptr<testing::TestCommunity> community = testing::TestCommunity::open(whyNot);
+    std::unique_ptr<testsupport::TestCommunity> community =
+        testsupport::TestCommunity::open(whyNot);
     if (!community) {
         GTEST_SKIP() << whyNot;
     }
-    testing::TemporaryAppData appData;
-    testing::FakeA2SScript answering;
+    testsupport::TemporaryAppData appData;
+    testsupport::FakeA2SScript answering;
     answering.info.players = 7;
     answering.info.maxPlayers = 50;
     answering.info.map = "sakhal";
-    testing::FakeA2SScript broken;
+    testsupport::FakeA2SScript broken;
     broken.challenge = false;
     broken.infoReply = std::string("\xFF\xFF\xFF\xFF\x49", 5);
-    testing::FakeA2SServer servers("127.0.0.1", {answering, broken});
+    testsupport::FakeA2SServer servers("127.0.0.1", {answering, broken});
 
     nlohmann::json manifest = {
         {"version", "9.0.0"},

@@ -37,7 +37,7 @@ TEST(ConfigInterruptedSave, LeavesTheOldFileWhole) {
     };
     const Case cases[] = {{"process killed mid-write", true}, {"disk full mid-write", false}};
     for (const Case& c : cases) {
-        testing::TemporaryAppData appData;
+        testsupport::TemporaryAppData appData;
         const Config old{"Old", "C:\\DayZ\\DayZ_x64.exe", "-old"};
         saveConfig(old);
 
@@ -56,7 +56,7 @@ TEST(ConfigInterruptedSave, LeavesTheOldFileWhole) {
 }
 
 TEST(ConfigInterruptedSave, AFailedWriteLeavesNothingBehind) {
-    testing::TemporaryAppData appData;
+    testsupport::TemporaryAppData appData;
     saveConfig({"Old", "", ""});
     saveInLimitedChild({std::string(1 << 20, 'n'), "", ""}, false);
     auto entries = std::filesystem::directory_iterator(appData.configFile().parent_path());

@@ -16,8 +16,8 @@ class CommunityTest : public ::testing::Test {
   protected:
     void SetUp() override {
         static std::string whyNot;
-        static std::unique_ptr<testing::TestCommunity> shared =
-            testing::TestCommunity::open(whyNot);
+        static std::unique_ptr<testsupport::TestCommunity> shared =
+            testsupport::TestCommunity::open(whyNot);
         if (!shared) {
             GTEST_SKIP() << whyNot;
         }
@@ -34,11 +34,13 @@ class CommunityTest : public ::testing::Test {
         HttpRequest request;
         request.url = community->baseUrl() + path;
         request.caFile = community->caFile();
-        request.timeLimit = std::chrono::seconds(10);
+        // Far above what any exchange here needs, even under a sanitizer on a busy machine (ten
+        // redirects are ten handshakes); the tests of the time limit set their own.
+        request.timeLimit = std::chrono::seconds(60);
         return request;
     }
 
-    testing::TestCommunity* community = nullptr;
+    testsupport::TestCommunity* community = nullptr;
 };
 
 }  // namespace velmora

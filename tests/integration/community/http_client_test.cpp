@@ -1,5 +1,7 @@
 #include "community/http_client.hpp"
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include "community_fixture.hpp"
@@ -7,7 +9,7 @@
 namespace velmora {
 namespace {
 
-using testing::Reply;
+using testsupport::Reply;
 
 class HttpClientTest : public CommunityTest {};
 
@@ -36,7 +38,9 @@ TEST_F(HttpClientTest, FollowsTenRedirectsAndRefusesAnEleventh) {
     EXPECT_EQ(ten->body, "arrived");
 
     community->clear();
-    EXPECT_FALSE(fetchText(get("/redirect/11"), 1024).ok());
+    Result<TextReply> eleven = fetchText(get("/redirect/11"), 1024);
+    ASSERT_FALSE(eleven.ok());
+    EXPECT_EQ(eleven.failure().kind, ErrorKind::protocol) << eleven.error();
     EXPECT_EQ(community->requestCount("/redirect/0"), 0u);
 }
 
@@ -47,8 +51,12 @@ TEST_F(HttpClientTest, RefusesPlainHttpBeforeSendingAnything) {
 
     HttpRequest direct = get("/redirect/0");
     direct.url = plain;
-    EXPECT_FALSE(fetchText(direct, 1024).ok());
-    EXPECT_FALSE(fetchText(get("/to-http"), 1024).ok());
+    Result<TextReply> refused = fetchText(direct, 1024);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().kind, ErrorKind::invalidInput);
+    Result<TextReply> redirected = fetchText(get("/to-http"), 1024);
+    ASSERT_FALSE(redirected.ok());
+    EXPECT_EQ(redirected.failure().kind, ErrorKind::protocol);
     EXPECT_EQ(community->requestCount("/redirect/0"), 0u);
     EXPECT_EQ(community->requests().size(), 1u);
 }
@@ -65,13 +73,21 @@ TEST_F(HttpClientTest, FailsWhenTheReplyBreaksOff) {
     community->setReply("/reset", Reply{.fault = Reply::Fault::reset});
     HttpRequest stalled = get("/stall");
     stalled.timeLimit = std::chrono::milliseconds(300);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(fetchText(stalled, 1024).ok());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_FALSE(fetchText(get("/reset"), 1024).ok());
+    Result<TextReply> timedOut = fetchText(stalled, 1024);
+    ASSERT_FALSE(timedOut.ok());
+    EXPECT_EQ(timedOut.failure().kind, ErrorKind::timeout) << timedOut.error();
+    Result<TextReply> reset = fetchText(get("/reset"), 1024);
+    ASSERT_FALSE(reset.ok());
+    // WinHTTP (under Wine at least) calls a connection reset before any reply an invalid
+    // server response.
+    EXPECT_TRUE(reset.failure().kind == ErrorKind::io ||
+                reset.failure().kind == ErrorKind::protocol)
+        << reset.error();
     // Closed before the promised length: a short body must not pass for a whole one.
     community->setReply("/cut", Reply{.body = "partial", .fault = Reply::Fault::cut});
-    EXPECT_FALSE(fetchText(get("/cut"), 1024).ok());
+    Result<TextReply> cut = fetchText(get("/cut"), 1024);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.failure().kind, ErrorKind::io) << cut.error();
 }
 
 TEST_F(HttpClientTest, OneTimeLimitCoversEveryRedirect) {
@@ -85,13 +101,30 @@ TEST_F(HttpClientTest, OneTimeLimitCoversEveryRedirect) {
     }
     HttpRequest request = get("/slow/1");
     request.timeLimit = std::chrono::milliseconds(350);
-    EXPECT_FALSE(fetchText(request, 1024).ok());
+    Result<TextReply> reply = fetchText(request, 1024);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.failure().kind, ErrorKind::timeout) << reply.error();
 }
 
 TEST_F(HttpClientTest, RefusesACertificateOfAnUntrustedAuthority) {
     HttpRequest request = get("/redirect/0");
     request.url = community->untrustedBaseUrl() + "/redirect/0";
-    EXPECT_FALSE(fetchText(request, 1024).ok());
+    Result<TextReply> reply = fetchText(request, 1024);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.failure().kind, ErrorKind::tls) << reply.error();
+}
+
+TEST_F(HttpClientTest, APortWhereNobodyListensIsRefused) {
+    // A port just given up by a listener of our own: nothing answers there.
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, {asio::ip::address_v4::loopback(), 0});
+    const auto port = probe.local_endpoint().port();
+    probe.close();
+    HttpRequest request = get("/");
+    request.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+    Result<TextReply> reply = fetchText(request, 1024);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.failure().kind, ErrorKind::refused) << reply.error();
 }
 
 }  // namespace

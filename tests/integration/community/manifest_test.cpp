@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-using testing::Reply;
+using testsupport::Reply;
 
 const std::string twoServers =
     R"({"version":"1.5.0","download_url":"https://127.0.0.1/l.exe","servers":[)"

@@ -1,6 +1,7 @@
 #include "community/report.hpp"
 
-#include <thread>
+#include <future>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace velmora {
 namespace {
 
-using testing::Reply;
+using testsupport::Reply;
 
 class ReportTest : public CommunityTest {};
 
@@ -17,7 +18,7 @@ TEST_F(ReportTest, PostsTheReportObjectByteForByte) {
     community->setReply("/api/launcher/report",
                         Reply{.status = 500, .reason = "Oops", .body = std::string(4096, 'z')});
     sendLaunchReport(settings(), "76561198000000001");
-    std::vector<testing::RecordedRequest> requests = community->requests();
+    std::vector<testsupport::RecordedRequest> requests = community->requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/api/launcher/report");
@@ -40,13 +41,26 @@ TEST_F(ReportTest, ASilentServiceEndsTheReportAtItsTimeLimit) {
 }
 
 TEST_F(ReportTest, ReportLaunchReturnsAtOnceAndReportsInTheBackground) {
-    community->setReply("/api/launcher/report", Reply{.delay = std::chrono::milliseconds(200)});
-    const auto start = std::chrono::steady_clock::now();
-    reportLaunch(settings(), [] { return std::string("76561198000000001"); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
-    for (int i = 0; i < 100 && community->requests().empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // The report may not even ask for the account until the test has seen reportLaunch
+    // return: were it made on the caller's thread, the account would be asked for first, and
+    // unanswered.
+    std::promise<void> returned;
+    std::shared_future<void> seen = returned.get_future().share();
+    auto account = std::make_shared<std::promise<bool>>();
+    std::future<bool> askedAfterReturn = account->get_future();
+    // Goes when the report's thread lets go of the account function, its last act; waiting for
+    // it leaves no report half done when the test ends.
+    std::promise<void> ended;
+    std::future<void> reportEnded = ended.get_future();
+    std::shared_ptr<void> lastAct(nullptr, [&ended](void*) { ended.set_value(); });
+    reportLaunch(settings(), [seen, account, lastAct = std::move(lastAct)] {
+        account->set_value(seen.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+        return std::string("76561198000000001");
+    });
+    returned.set_value();
+    ASSERT_EQ(askedAfterReturn.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(askedAfterReturn.get());
+    ASSERT_EQ(reportEnded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(community->requestCount("/api/launcher/report"), 1u);
 }
 

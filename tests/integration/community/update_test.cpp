@@ -14,7 +14,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Reply;
+using testsupport::Reply;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -26,8 +26,8 @@ const DiscordSettings settings{"1234567890123456789", "https://127.0.0.1:9/disco
 // a reply limit long enough that a test which passes never meets it by chance.
 constexpr DiscordTimings quick{300ms, 50ms, 60s};
 
-testing::FakeDiscordOptions answering(bool handshake, bool commands) {
-    testing::FakeDiscordOptions options;
+testsupport::FakeDiscordOptions answering(bool handshake, bool commands) {
+    testsupport::FakeDiscordOptions options;
     options.answerHandshake = handshake;
     options.answerCommands = commands;
     return options;
@@ -37,7 +37,7 @@ DiscordPresence presence(std::string details) {
     return {std::move(details), "Chernarus", "chernarus", "Chernarus+", "", "", 1700000000};
 }
 
-nlohmann::json parsed(const testing::FakeDiscordFrame& frame) {
+nlohmann::json parsed(const testsupport::FakeDiscordFrame& frame) {
     return nlohmann::json::parse(frame.payload);
 }
 
@@ -59,17 +59,17 @@ bool twoRequestsAtOnceFinish(DiscordConnection& connection) {
 
 class DiscordConnectionTest : public ::testing::Test {
   protected:
-    testing::IsolatedDiscordFolder folder;
+    testsupport::IsolatedDiscordFolder folder;
 };
 
 TEST_F(DiscordConnectionTest, LogsInOnceThenSendsEachActivity) {
-    testing::FakeDiscord discord;
+    testsupport::FakeDiscord discord;
     DiscordConnection connection(settings, quick);
     connection.discordSet(presence("Первый"));
     connection.discordSet(presence("Второй"));
 
     ASSERT_TRUE(discord.waitForFrames(3));
-    std::vector<testing::FakeDiscordFrame> frames = discord.frames();
+    std::vector<testsupport::FakeDiscordFrame> frames = discord.frames();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].bytes,
               *encodeFrame(handshakeOpcode, handshakePayload(settings.discordAppID)));
@@ -101,7 +101,7 @@ TEST_F(DiscordConnectionTest, FindsADiscordStartedAfterTheLauncher) {
     connection.discordSet(presence("никого"));
     {
         // Started before the next request: that request connects.
-        testing::FakeDiscord discord;
+        testsupport::FakeDiscord discord;
         connection.discordSet(presence("потом"));
         ASSERT_TRUE(discord.waitForFrames(2));
         EXPECT_EQ(parsed(discord.frames()[1])["args"]["activity"]["details"], "потом");
@@ -109,9 +109,9 @@ TEST_F(DiscordConnectionTest, FindsADiscordStartedAfterTheLauncher) {
     connection.close();
     // Started while a request is still trying to open the channel: that same request connects.
     DiscordConnection patient(settings, {20s, 50ms, 60s});
-    testing::FakeDiscordOptions late;
+    testsupport::FakeDiscordOptions late;
     late.startDelay = 200ms;
-    testing::FakeDiscord discord(late);
+    testsupport::FakeDiscord discord(late);
     patient.discordSet(presence("сразу"));
     ASSERT_TRUE(discord.waitForFrames(2));
     EXPECT_EQ(discord.frames()[0].opcode, handshakeOpcode);
@@ -122,7 +122,7 @@ TEST_F(DiscordConnectionTest, ClearClosesOnceAndTheNextRequestLogsInAgain) {
     DiscordConnection connection(settings, quick);
     connection.close();  // nothing open: nothing happens
 
-    testing::FakeDiscord discord;
+    testsupport::FakeDiscord discord;
     connection.discordSet(presence("a"));
     ASSERT_TRUE(discord.waitForFrames(2));
     connection.close();
@@ -132,7 +132,7 @@ TEST_F(DiscordConnectionTest, ClearClosesOnceAndTheNextRequestLogsInAgain) {
 
     connection.discordSet(presence("b"));
     ASSERT_TRUE(discord.waitForFrames(4));
-    std::vector<testing::FakeDiscordFrame> frames = discord.frames();
+    std::vector<testsupport::FakeDiscordFrame> frames = discord.frames();
     EXPECT_EQ(frames[2].opcode, handshakeOpcode);
     EXPECT_EQ(frames[2].connection, 2);
     EXPECT_EQ(discord.connections(), 2);
@@ -142,17 +142,17 @@ TEST_F(DiscordConnectionTest, ClearClosesOnceAndTheNextRequestLogsInAgain) {
 TEST_F(DiscordConnectionTest, ADiscordRestartedWhileConnectedIsFoundAgain) {
     DiscordConnection connection(settings, quick);
     {
-        testing::FakeDiscord before;
+        testsupport::FakeDiscord before;
         connection.discordSet(presence("до"));
         ASSERT_TRUE(before.waitForFrames(2));
     }
-    testing::FakeDiscord after;
+    testsupport::FakeDiscord after;
     // The first command after the restart meets the old connection, cannot be written and
     // closes it; the request after it logs in anew.
     connection.discordSet(presence("потеряно"));
     connection.discordSet(presence("после"));
     ASSERT_TRUE(after.waitForFrames(2));
-    std::vector<testing::FakeDiscordFrame> frames = after.frames();
+    std::vector<testsupport::FakeDiscordFrame> frames = after.frames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].opcode, handshakeOpcode);
     EXPECT_EQ(parsed(frames[1])["args"]["activity"]["details"], "после");
@@ -172,12 +172,12 @@ TEST_F(DiscordConnectionTest, ADiscordThatDoesNotAnswerCostsOneReplyLimitAndTheC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FakeDiscord discord(answering(c.answersHandshake, false));
+        testsupport::FakeDiscord discord(answering(c.answersHandshake, false));
         DiscordConnection connection(settings, {300ms, 50ms, 200ms});
         ASSERT_TRUE(twoRequestsAtOnceFinish(connection));
         ASSERT_TRUE(discord.waitForDisconnects(2));
         std::vector<std::int32_t> opcodes;
-        for (const testing::FakeDiscordFrame& frame : discord.frames()) {
+        for (const testsupport::FakeDiscordFrame& frame : discord.frames()) {
             opcodes.push_back(frame.opcode);
         }
         EXPECT_EQ(opcodes, c.opcodesAfterTwoRequests);
@@ -196,7 +196,7 @@ TEST_F(DiscordConnectionTest, CloseEndsAPendingReadAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::FakeDiscord discord(answering(c.answersHandshake, false));
+        testsupport::FakeDiscord discord(answering(c.answersHandshake, false));
         DiscordConnection connection(settings, quick);
         std::future<void> request =
             std::async(std::launch::async, [&] { connection.discordSet(presence("a")); });
@@ -210,9 +210,9 @@ TEST_F(DiscordConnectionTest, CloseEndsAPendingReadAtOnce) {
 }
 
 TEST_F(DiscordConnectionTest, ADiscordThatHangsUpMidReadDoesNotHoldTheRequest) {
-    testing::FakeDiscordOptions hangingUp;
+    testsupport::FakeDiscordOptions hangingUp;
     hangingUp.hangUpAfterFrames = 2;
-    testing::FakeDiscord discord(hangingUp);
+    testsupport::FakeDiscord discord(hangingUp);
     DiscordConnection connection(settings, quick);
     std::future<void> request =
         std::async(std::launch::async, [&] { connection.discordSet(presence("a")); });
@@ -222,14 +222,14 @@ TEST_F(DiscordConnectionTest, ADiscordThatHangsUpMidReadDoesNotHoldTheRequest) {
     connection.discordSet(presence("b"));
     connection.discordSet(presence("c"));
     ASSERT_TRUE(discord.waitForFrames(4));
-    std::vector<testing::FakeDiscordFrame> frames = discord.frames();
+    std::vector<testsupport::FakeDiscordFrame> frames = discord.frames();
     EXPECT_EQ(frames[2].connection, 2);
     EXPECT_EQ(frames[2].opcode, handshakeOpcode);
     EXPECT_EQ(parsed(frames.back())["args"]["activity"]["details"], "c");
 }
 
 TEST_F(DiscordConnectionTest, ConcurrentRequestsLogInOnceAndNeverInterleaveFrames) {
-    testing::FakeDiscord discord;
+    testsupport::FakeDiscord discord;
     DiscordConnection connection(settings, quick);
     constexpr int requests = 8;
     std::vector<std::thread> threads;
@@ -241,7 +241,7 @@ TEST_F(DiscordConnectionTest, ConcurrentRequestsLogInOnceAndNeverInterleaveFrame
         thread.join();
     }
     ASSERT_TRUE(discord.waitForFrames(requests + 1));
-    std::vector<testing::FakeDiscordFrame> frames = discord.frames();
+    std::vector<testsupport::FakeDiscordFrame> frames = discord.frames();
     ASSERT_EQ(frames.size(), std::size_t{requests + 1});
     EXPECT_EQ(frames[0].opcode, handshakeOpcode);
     std::set<std::string> details;
@@ -256,9 +256,9 @@ TEST_F(DiscordConnectionTest, ConcurrentRequestsLogInOnceAndNeverInterleaveFrame
 TEST_F(DiscordConnectionTest, RepliesLongerThanOneReadDoNotPileUp) {
     // Each reply is far longer than the one read of 512 bytes; left unread, they would fill the
     // channel within a few dozen requests and stall Discord's side.
-    testing::FakeDiscordOptions verbose;
+    testsupport::FakeDiscordOptions verbose;
     verbose.answerPadding = 16 * 1024;
-    testing::FakeDiscord discord(verbose);
+    testsupport::FakeDiscord discord(verbose);
     DiscordConnection connection(settings, {300ms, 50ms, 2s});
     constexpr int requests = 40;
     for (int i = 0; i < requests; ++i) {

@@ -19,20 +19,20 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(DiscordServices, BoundMethodsAndTheShutDownCloseShareOneConnection) {
-    testing::IsolatedDiscordFolder folder;
-    testing::FakeDiscord discord;
+    testsupport::IsolatedDiscordFolder folder;
+    testsupport::FakeDiscord discord;
     AppServices services;
     addDiscordServices(services,
                        {"1234567890123456789", "https://127.0.0.1:9/d", "https://127.0.0.1:9"},
                        {300ms, 50ms, 60s});
     App app(services);
 
-    ASSERT_TRUE(app.SetDiscordActivity({"a", "", "", "", "", "", 0}));
+    app.SetDiscordActivity({"a", "", "", "", "", "", 0});
     ASSERT_TRUE(discord.waitForFrames(2));
-    ASSERT_TRUE(app.ClearDiscordActivity());
+    app.ClearDiscordActivity();
     ASSERT_TRUE(discord.waitForDisconnects(1));
 
-    ASSERT_TRUE(app.SetDiscordActivity({"b", "", "", "", "", "", 0}));
+    app.SetDiscordActivity({"b", "", "", "", "", "", 0});
     ASSERT_TRUE(discord.waitForFrames(4));
     EXPECT_EQ(discord.connections(), 2);
     services.closeDiscord();  // what App::shutdown calls
@@ -42,8 +42,8 @@ TEST(DiscordServices, BoundMethodsAndTheShutDownCloseShareOneConnection) {
 // What an admin sees with a Discord listener running: the command line's call reaches it with
 // the build's application id and links, the site link following --site.
 TEST(DiscordServices, TheCommandLineSendsTheActivityToDiscord) {
-    testing::IsolatedDiscordFolder folder;
-    testing::FakeDiscord discord;
+    testsupport::IsolatedDiscordFolder folder;
+    testsupport::FakeDiscord discord;
     std::ostringstream out, err;
     ASSERT_EQ(cli::run({"--site", "https://127.0.0.2:9443", "call", "SetDiscordActivity",
                         R"({"details":"На сервере","state":"Chernarus","startTs":1700000000})"},
@@ -53,7 +53,7 @@ TEST(DiscordServices, TheCommandLineSendsTheActivityToDiscord) {
     EXPECT_EQ(out.str(), "null\n");
 
     ASSERT_TRUE(discord.waitForFrames(2));
-    std::vector<testing::FakeDiscordFrame> frames = discord.frames();
+    std::vector<testsupport::FakeDiscordFrame> frames = discord.frames();
     nlohmann::json handshake = nlohmann::json::parse(frames[0].payload);
     EXPECT_EQ(frames[0].opcode, handshakeOpcode);
     EXPECT_EQ(handshake["client_id"], std::string(generated::discordAppID));

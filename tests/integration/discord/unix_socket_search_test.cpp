@@ -87,16 +87,16 @@ TEST(UnixSocketSearch, FindsSandboxedClientsUnderAnyOfTheTenNumbers) {
         {".flatpak/dev.vencord.Vesktop/xdg-run", 5},
     };
     for (const Case& c : cases) {
-        testing::IsolatedDiscordFolder folder;
+        testsupport::IsolatedDiscordFolder folder;
         std::filesystem::path where = folder.folder();
         if (!c.subfolder.empty()) {
             where /= c.subfolder;
         }
         where /= "discord-ipc-" + std::to_string(c.number);
         SCOPED_TRACE(where.string());
-        testing::FakeDiscordOptions options;
+        testsupport::FakeDiscordOptions options;
         options.endpoint = where.string();
-        testing::FakeDiscord discord(options);
+        testsupport::FakeDiscord discord(options);
         DiscordConnection connection(settings, {300ms, 50ms, 60s});
         connection.discordSet(presence);
         EXPECT_TRUE(discord.waitForFrames(2));
@@ -104,7 +104,7 @@ TEST(UnixSocketSearch, FindsSandboxedClientsUnderAnyOfTheTenNumbers) {
 }
 
 TEST(UnixSocketSearch, AStaleSocketIsRetriedUntilDiscordListensOnIt) {
-    testing::IsolatedDiscordFolder folder;
+    testsupport::IsolatedDiscordFolder folder;
     const std::string endpoint = platform::discordIpcEndpoints().front();
     // A socket file that nobody listens on, as a Discord that crashed leaves behind.
     int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -114,9 +114,9 @@ TEST(UnixSocketSearch, AStaleSocketIsRetriedUntilDiscordListensOnIt) {
     ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(stale);
     DiscordConnection connection(settings, {20s, 50ms, 60s});
-    testing::FakeDiscordOptions late;
+    testsupport::FakeDiscordOptions late;
     late.startDelay = 300ms;
-    testing::FakeDiscord restarted(late);
+    testsupport::FakeDiscord restarted(late);
     connection.discordSet(presence);
     EXPECT_TRUE(restarted.waitForFrames(2));
 }

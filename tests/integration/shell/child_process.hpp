@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 extern "C" char** environ;
 
@@ -60,4 +60,4 @@ class ChildProcess {
     pid_t pid_ = -1;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

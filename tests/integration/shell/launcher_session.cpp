@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 int freeLoopbackPort() {
@@ -102,4 +102,4 @@ bool LauncherSession::startVirtualDisplay() {
     return false;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

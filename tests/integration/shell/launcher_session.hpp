@@ -11,7 +11,7 @@
 #include "child_process.hpp"
 #include "web_driver.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // Checks `condition` every 100 ms until it holds (true) or `limit` has passed (false).
 template <class Condition>
@@ -57,4 +57,4 @@ class LauncherSession {
     std::unique_ptr<WebDriver> driver_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -25,8 +25,8 @@ namespace velmora {
 namespace {
 
 using devstack::DemoMachine;
-using testing::LauncherSession;
-using testing::waitFor;
+using testsupport::LauncherSession;
+using testsupport::waitFor;
 
 constexpr std::chrono::seconds patience{60};
 
@@ -66,9 +66,9 @@ bool gameRuns(std::uint64_t processId) {
 }
 
 // The activities the launcher sent to Discord, in order.
-std::vector<nlohmann::json> activities(const testing::FakeDiscord& discord) {
+std::vector<nlohmann::json> activities(const testsupport::FakeDiscord& discord) {
     std::vector<nlohmann::json> sent;
-    for (const testing::FakeDiscordFrame& frame : discord.frames()) {
+    for (const testsupport::FakeDiscordFrame& frame : discord.frames()) {
         nlohmann::json payload = nlohmann::json::parse(frame.payload, nullptr, false);
         if (!payload.is_discarded() && payload.value("cmd", "") == "SET_ACTIVITY") {
             sent.push_back(payload["args"]["activity"]);
@@ -194,7 +194,7 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
         return seen["button"] == "Закрыть игру" && seen["caption"] == "Выбран сервер";
     }));
 
-    std::optional<testing::StandInRecord> game = demo_->startedGame();
+    std::optional<testsupport::StandInRecord> game = demo_->startedGame();
     ASSERT_TRUE(game);
     EXPECT_EQ(game->program, "DayZ_x64.exe");
     EXPECT_EQ(game->arguments,
@@ -228,7 +228,7 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
                                R"(","steamid":")" + std::string(devstack::demoSteamId) + R"("})";
     EXPECT_TRUE(waitFor(
         [&] {
-            for (const testing::RecordedRequest& request : demo_->community().requests()) {
+            for (const testsupport::RecordedRequest& request : demo_->community().requests()) {
                 if (request.method == "POST" && request.path == "/api/launcher/report" &&
                     request.contentType == "application/json" && request.body == report) {
                     return true;

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 size_t collect(char* data, size_t size, size_t count, void* target) {
@@ -78,4 +78,4 @@ void WebDriver::endSession() {
     }
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // The few WebDriver commands the window tests send, over HTTP on loopback.
 class WebDriver {
@@ -38,4 +38,4 @@ class WebDriver {
     std::string sessionId_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

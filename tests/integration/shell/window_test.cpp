@@ -11,10 +11,10 @@
 namespace velmora {
 namespace {
 
-using testing::LauncherSession;
-using testing::readFile;
-using testing::waitFor;
-using testing::WebDriver;
+using testsupport::LauncherSession;
+using testsupport::readFile;
+using testsupport::waitFor;
+using testsupport::WebDriver;
 
 // The launcher's real window, driven by WebKitWebDriver. Its home, settings, web profile and
 // runtime folder are a fresh folder, so it meets no Steam, game or Discord of this machine.

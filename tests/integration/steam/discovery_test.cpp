@@ -28,8 +28,8 @@ class Discovery : public ::testing::Test {
   protected:
     void useGamePath(const std::string& path) { saveConfig({"Survivor", path, ""}); }
 
-    testing::TemporaryAppData appData;
-    testing::FakeSteam steam;
+    testsupport::TemporaryAppData appData;
+    testsupport::FakeSteam steam;
 };
 
 TEST_F(Discovery, TheSettingsGamePathWinsWhenItNamesAFile) {

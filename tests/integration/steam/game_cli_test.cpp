@@ -35,7 +35,7 @@ TEST_F(GameCli, ShowsTheGameAndTheSignedInAccount) {
 
 TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     std::string whyNot;
-    std::unique_ptr<testing::TestCommunity> community = testing::TestCommunity::open(whyNot);
+    std::unique_ptr<testsupport::TestCommunity> community = testsupport::TestCommunity::open(whyNot);
     if (!community) {
         GTEST_SKIP() << whyNot;
     }
@@ -55,9 +55,9 @@ TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     Outcome launched = call({"LaunchGame", "\"127.0.0.1\"", "2302", "\"Ann\"", "[]"});
     ASSERT_EQ(launched.status, 0) << launched.err;
     EXPECT_EQ(launched.out, "null\n");
-    ASSERT_TRUE(testing::awaitStandInRecord(record));
+    ASSERT_TRUE(testsupport::awaitStandInRecord(record));
     // The CLI waited for the report, so it has arrived by now.
-    std::vector<testing::RecordedRequest> reports = community->requests();
+    std::vector<testsupport::RecordedRequest> reports = community->requests();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].path, "/api/launcher/report");
     EXPECT_TRUE(reports[0].body.ends_with(R"(","steamid":"76561197960287930"})"))
@@ -67,7 +67,7 @@ TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     steam.setActiveUser(0);
     std::filesystem::remove(record);
     EXPECT_EQ(call({"LaunchGame", "\"127.0.0.1\"", "2302", "\"Ann\"", "null"}).status, 0);
-    ASSERT_TRUE(testing::awaitStandInRecord(record));
+    ASSERT_TRUE(testsupport::awaitStandInRecord(record));
     EXPECT_EQ(community->requests().size(), 1u);
 
     Outcome running = call({"IsGameRunning"});

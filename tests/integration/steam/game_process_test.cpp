@@ -27,9 +27,9 @@ bool within(std::chrono::seconds limit, const std::function<bool()>& condition) 
 // A stand-in process bearing the game's name, in another letter case, started as the game
 // would be by anyone: the launcher sees it run and stops it.
 TEST(GameProcess, IsSeenWhileItRunsAndEndsWhenStopped) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     const std::filesystem::path game = steam.root() / "DAYZ_x64.exe";
-    std::filesystem::copy_file(testing::standInProgram(), game);
+    std::filesystem::copy_file(testsupport::standInProgram(), game);
     ASSERT_TRUE(platform::startDetached(game, steam.root(), {"--stay", "60"}));
     ASSERT_TRUE(within(std::chrono::seconds(20), [] { return !dayzPIDs().empty(); }));
 

@@ -19,26 +19,26 @@ namespace velmora {
 // `steam` and `flatpak` programs, found on PATH. Each records what it was given.
 class LaunchTest : public ::testing::Test {
   protected:
-    explicit LaunchTest(testing::SteamLayout layout = testing::SteamLayout::standard)
+    explicit LaunchTest(testsupport::SteamLayout layout = testsupport::SteamLayout::standard)
         : steam(layout) {
-        platform::setEnvironmentVariable(testing::standInRecordVariable, pathToUtf8(record));
+        platform::setEnvironmentVariable(testsupport::standInRecordVariable, pathToUtf8(record));
         if (throughSteam) {
             exe = steam.installGame(steam.steamFolder());
             std::filesystem::path bin = steam.root() / "bin";
             std::filesystem::create_directories(bin);
             for (const char* name : {"steam", "flatpak"}) {
-                std::filesystem::copy_file(testing::standInProgram(), bin / name);
+                std::filesystem::copy_file(testsupport::standInProgram(), bin / name);
             }
             platform::setEnvironmentVariable(
                 "PATH", pathToUtf8(bin) + ":" + previousPath.value_or("/usr/bin:/bin"));
         } else {
-            exe = steam.installGame(steam.steamFolder(), true, true, testing::standInProgram());
+            exe = steam.installGame(steam.steamFolder(), true, true, testsupport::standInProgram());
         }
         gameFolder = pathToUtf8(pathFromUtf8(exe).parent_path());
     }
 
     ~LaunchTest() override {
-        platform::setEnvironmentVariable(testing::standInRecordVariable, std::nullopt);
+        platform::setEnvironmentVariable(testsupport::standInRecordVariable, std::nullopt);
         platform::setEnvironmentVariable("PATH", previousPath);
     }
 
@@ -63,8 +63,8 @@ class LaunchTest : public ::testing::Test {
     }
 
     const std::optional<std::string> previousPath = platform::environmentVariable("PATH");
-    testing::TemporaryAppData appData;
-    testing::FakeSteam steam;
+    testsupport::TemporaryAppData appData;
+    testsupport::FakeSteam steam;
     const std::vector<std::string> steamCommand = platform::steamLaunchCommand();
     const bool throughSteam = !steamCommand.empty();
     std::filesystem::path record = steam.root() / "started.json";

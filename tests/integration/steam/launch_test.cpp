@@ -12,7 +12,7 @@ TEST_F(LaunchTest, StartsTheGameInItsFolderWithTheArgumentList) {
     int reports = 0;
     steps.startReport = [&] { ++reports; };
     ASSERT_TRUE(launch(""));
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     EXPECT_EQ(started->program, throughSteam ? "steam" : "DayZ_x64.exe");
     EXPECT_EQ(started->arguments,
@@ -26,7 +26,7 @@ TEST_F(LaunchTest, EveryArgumentArrivesWhole) {
     saveConfig({"", "", "-profiles=\"C:\\My Profiles\\\" \\\\server\\share\\ -x=\"\""});
     const std::string nick = "Иван \"Грозный\" \\\\\" \\";
     ASSERT_TRUE(launch(nick));
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     EXPECT_EQ(started->arguments, received({"-connect=127.0.0.1", "-port=2302", "-nolauncher",
                                             "-world=empty", "-name=" + nick, "-profiles=\"C:\\My",
@@ -35,16 +35,16 @@ TEST_F(LaunchTest, EveryArgumentArrivesWhole) {
 
 TEST_F(LaunchTest, WithoutANickTheSettingsOneElseSurvivor) {
     ASSERT_TRUE(launch(""));
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     EXPECT_EQ(started->arguments.back(), "-name=Survivor");
 }
 
 TEST_F(LaunchTest, BattlEyeStartsInTheGamesPlaceWhereTheLauncherStartsTheGame) {
-    std::filesystem::copy_file(testing::standInProgram(),
+    std::filesystem::copy_file(testsupport::standInProgram(),
                                pathFromUtf8(joinPath(gameFolder, {"DayZ_BE.exe"})));
     ASSERT_TRUE(launch("Nick"));
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     // Under Proton, DayZ_BE.exe is Steam's business.
     EXPECT_EQ(started->program, throughSteam ? "steam" : "DayZ_BE.exe");
@@ -62,11 +62,11 @@ TEST_F(LaunchTest, ModsAreProvisionedThenLinkedAndNamedFirst) {
     ASSERT_TRUE(launch("Nick", mods));
     ASSERT_EQ(provisioned.size(), 1u);
     EXPECT_EQ(provisioned[0][0].ID, "1559212036");
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     Arguments game(started->arguments.end() - 5, started->arguments.end());
     std::string mod = started->arguments[started->arguments.size() - 6];
-    if (testing::runsUnderWine()) {
+    if (testsupport::runsUnderWine()) {
         // No junctions under Wine: the mod is named by its Workshop folder.
         EXPECT_EQ(mod, "-mod=" + joinPath(workshopDir(exe), {"1559212036"}));
     } else {
@@ -84,7 +84,7 @@ TEST_F(LaunchTest, WithoutModsNothingIsProvisionedOrLinked) {
     };
     ASSERT_TRUE(launch("Nick"));
     EXPECT_FALSE(provisioned);
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     EXPECT_FALSE(started->arguments.empty() ||
                  std::any_of(started->arguments.begin(), started->arguments.end(),
@@ -116,7 +116,7 @@ TEST_F(LaunchTest, AFailedLaunchStartsNothingAndReportsNothing) {
     EXPECT_EQ(launch("Nick").error(), "DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках");
 
     EXPECT_EQ(reports, 0);
-    EXPECT_FALSE(testing::readStandInRecord(record));
+    EXPECT_FALSE(testsupport::readStandInRecord(record));
 }
 
 TEST_F(LaunchTest, AProgramThatCannotStartFailsWithTheSystemsText) {

@@ -26,16 +26,16 @@ namespace {
 using Command = std::vector<std::string>;
 
 TEST(LinuxSteam, FindsEachLayoutAndHowItStartsGames) {
-    const std::tuple<testing::SteamLayout, std::string_view, Command> cases[] = {
-        {testing::SteamLayout::standard, "home/.local/share/Steam", {"steam"}},
-        {testing::SteamLayout::flatpak,
+    const std::tuple<testsupport::SteamLayout, std::string_view, Command> cases[] = {
+        {testsupport::SteamLayout::standard, "home/.local/share/Steam", {"steam"}},
+        {testsupport::SteamLayout::flatpak,
          "home/.var/app/com.valvesoftware.Steam/.local/share/Steam",
          {"flatpak", "run", "com.valvesoftware.Steam"}},
-        {testing::SteamLayout::snap, "home/snap/steam/common/.local/share/Steam", {"steam"}},
-        {testing::SteamLayout::steamDirVariable, "CustomSteam", {"steam"}},
+        {testsupport::SteamLayout::snap, "home/snap/steam/common/.local/share/Steam", {"steam"}},
+        {testsupport::SteamLayout::steamDirVariable, "CustomSteam", {"steam"}},
     };
     for (const auto& [layout, folder, command] : cases) {
-        testing::FakeSteam steam(layout);
+        testsupport::FakeSteam steam(layout);
         const std::string expected =
             pathToUtf8(std::filesystem::canonical(steam.root()) / pathFromUtf8(folder));
         EXPECT_EQ(*steamPath(), expected) << folder;
@@ -44,7 +44,7 @@ TEST(LinuxSteam, FindsEachLayoutAndHowItStartsGames) {
 }
 
 TEST(LinuxSteam, TakesTheFirstFolderThatHoldsSteamapps) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     auto real = [](const std::filesystem::path& folder) {
         return pathToUtf8(std::filesystem::canonical(folder));
     };
@@ -69,9 +69,9 @@ TEST(LinuxSteam, TakesTheFirstFolderThatHoldsSteamapps) {
 }
 
 TEST(LinuxSteam, TrustsActiveUserOnlyWhileItsSteamProcessRuns) {
-    for (testing::SteamLayout layout :
-         {testing::SteamLayout::standard, testing::SteamLayout::flatpak}) {
-        testing::FakeSteam steam(layout);
+    for (testsupport::SteamLayout layout :
+         {testsupport::SteamLayout::standard, testsupport::SteamLayout::flatpak}) {
+        testsupport::FakeSteam steam(layout);
         steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
         steam.setActiveUser(22202);
         EXPECT_EQ(currentSteamID64(), "76561197960287930");
@@ -87,7 +87,7 @@ TEST(LinuxSteam, TrustsActiveUserOnlyWhileItsSteamProcessRuns) {
 }
 
 TEST(LinuxSteam, AddsTheBaseInUnsignedArithmetic) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     steam.setActiveUser(18370182875749285893ULL);  // 2^64 - base + 5
     EXPECT_EQ(currentSteamID64(), "5");
 }
@@ -95,7 +95,7 @@ TEST(LinuxSteam, AddsTheBaseInUnsignedArithmetic) {
 // Under Proton the game's process may bear another name while its command line starts with
 // the Windows path of DayZ_x64.exe.
 TEST(LinuxSteam, RecognisesTheGameByTheFirstWordOfItsCommandLine) {
-    std::string program = testing::standInProgram().string();
+    std::string program = testsupport::standInProgram().string();
     std::string windowsName = "Z:\\games\\DayZ\\DAYZ_X64.EXE";
     std::string stay = "--stay";
     std::string seconds = "60";
@@ -122,12 +122,12 @@ TEST(LinuxSteam, NeverSignalsAProcessGroupOrEveryProcess) {
 
 class FlatpakLaunch : public LaunchTest {
   protected:
-    FlatpakLaunch() : LaunchTest(testing::SteamLayout::flatpak) {}
+    FlatpakLaunch() : LaunchTest(testsupport::SteamLayout::flatpak) {}
 };
 
 TEST_F(FlatpakLaunch, GoesThroughFlatpak) {
     ASSERT_TRUE(launch("Nick"));
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     EXPECT_EQ(started->program, "flatpak");
     EXPECT_EQ(started->arguments, (Command{"run", "com.valvesoftware.Steam", "-applaunch", "221100",
@@ -151,7 +151,7 @@ TEST_F(LaunchTest, LongModListsGetCompactLinkNamesToStayUnderSteamsLimit) {
         steam.addWorkshopItem(steam.steamFolder(), mod.ID);
     }
     ASSERT_TRUE(launch("Nick", mods));
-    std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
     EXPECT_TRUE(started->arguments[2].starts_with("-mod=@x2qxvk;@x2qxvl;"))
         << started->arguments[2];
@@ -173,7 +173,7 @@ TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLin
               "900. Сократите параметры запуска в настройках или выберите сервер с меньшим "
               "числом модов");
     EXPECT_FALSE(provisioned);
-    EXPECT_FALSE(testing::readStandInRecord(record));
+    EXPECT_FALSE(testsupport::readStandInRecord(record));
     using Entries = std::filesystem::directory_iterator;
     EXPECT_EQ(std::distance(Entries(pathFromUtf8(gameFolder)), Entries()), 1) << "nothing linked";
 

@@ -20,7 +20,7 @@ class ModLinks : public ::testing::Test {
     std::string link(std::string_view name) const { return joinPath(game, {name}); }
     std::string target(std::string_view id) const { return joinPath(workshop, {id}); }
 
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     std::string exe = steam.installGame(steam.steamFolder());
     std::string game = pathToUtf8(pathFromUtf8(exe).parent_path());
     std::string workshop = workshopDir(exe);
@@ -32,7 +32,7 @@ TEST_F(ModLinks, LinkEachModFolderIntoTheGameFolder) {
     std::vector<ModInfo> mods = {{"1559212036", "@Community Framework"}, {"1620000000", "Trader"}};
 
     std::string param = buildModParam(game, workshop, mods);
-    if (testing::runsUnderWine() && param != "@CommunityFramework;@Trader") {
+    if (testsupport::runsUnderWine() && param != "@CommunityFramework;@Trader") {
         // The junction failure path, which Wine takes, is the next test's subject.
         EXPECT_EQ(param, target("1559212036") + ";" + target("1620000000"));
         GTEST_SKIP() << "Wine 8 cannot make junctions (FSCTL_SET_REPARSE_POINT fails), so each "
@@ -82,12 +82,12 @@ TEST_F(ModLinks, IdsThatAreNoFolderNameAreNeverLinkedOrUsedAsPaths) {
 }
 
 TEST(DirectoryLink, LeadsToItsTargetAndNeverReplacesAnything) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     fs::path target = steam.root() / "target folder";
     fs::create_directories(target);
     std::ofstream(target / "file") << "x";
     Status made = platform::makeDirectoryLink(steam.root() / "link", target);
-    if (testing::runsUnderWine()) {
+    if (testsupport::runsUnderWine()) {
         EXPECT_FALSE(made);
         EXPECT_FALSE(fs::exists(steam.root() / "link")) << "a failed junction leaves nothing";
         GTEST_SKIP() << "Wine 8 cannot make junctions; their reparse data is checked on every "

@@ -7,7 +7,7 @@
 namespace velmora {
 namespace {
 
-using testing::FakeAccount;
+using testsupport::FakeAccount;
 
 constexpr const char* ann = "76561198000000001";
 constexpr const char* bob = "76561198000000002";
@@ -28,7 +28,7 @@ TEST(GetSteamUser, ChoosesTheMostRecentAccountElseTheFirst) {
         {"no account at all", {}, {}},
     };
     for (const AccountCase& c : cases) {
-        testing::FakeSteam steam;
+        testsupport::FakeSteam steam;
         steam.writeLoginUsers(c.accounts);
         SteamUser user = getSteamUser();
         EXPECT_EQ(user.SteamID, c.expected.SteamID) << c.what;
@@ -38,7 +38,7 @@ TEST(GetSteamUser, ChoosesTheMostRecentAccountElseTheFirst) {
 }
 
 TEST(GetSteamUser, CarriesTheAvatarAsAPngDataUrl) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     steam.writeLoginUsers({{ann, "Ann", "1"}});
     steam.writeAvatar(ann, std::string("\x89PNG\r\n\x1A\n\0", 9));
     EXPECT_EQ(getSteamUser().Avatar, "data:image/png;base64,iVBORw0KGgoA");
@@ -51,7 +51,7 @@ TEST(GetSteamUser, CarriesTheAvatarAsAPngDataUrl) {
 }
 
 TEST(GetSteamUser, DamagedFilesAndMissingSteamGiveTheEmptyRecord) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     std::string unclosed;
     for (int i = 0; i < 100000; ++i) {
         unclosed += "\"76561198000000001\" {\"PersonaName\" \"x\"\n";
@@ -67,7 +67,7 @@ TEST(GetSteamUser, DamagedFilesAndMissingSteamGiveTheEmptyRecord) {
 }
 
 TEST(CurrentSteamID64, IsTheActiveUserPlusTheBaseElseTheAccountFile) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     steam.writeLoginUsers({{ann, "Ann", "0"}, {bob, "Bob", "1"}});
     steam.setActiveUser(22202);
     EXPECT_EQ(currentSteamID64(), "76561197960287930");

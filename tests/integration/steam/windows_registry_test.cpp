@@ -18,7 +18,7 @@ constexpr const wchar_t* steamKey = L"Software\\Valve\\Steam";
 constexpr const wchar_t* processKey = L"Software\\Valve\\Steam\\ActiveProcess";
 
 TEST(WindowsRegistry, ReadsTheValuesAsSteamWritesThem) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
     // SteamPath is written with forward slashes; the folder comes back with backslashes.
     Result<std::string> folder = steamPath();
@@ -35,7 +35,7 @@ TEST(WindowsRegistry, ReadsTheValuesAsSteamWritesThem) {
 }
 
 TEST(WindowsRegistry, UnreadableValuesFallBackOrFailWithTheRegistrysText) {
-    testing::FakeSteam steam;
+    testsupport::FakeSteam steam;
     steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
 
     // An ActiveUser that is text is no account number: the account file decides.

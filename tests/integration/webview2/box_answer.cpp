@@ -2,7 +2,7 @@
 
 #include "platform/windows/wide_text.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 struct Search {
@@ -46,4 +46,4 @@ std::optional<std::string> answerBox(DWORD processId, const std::string& title, 
     return platform::fromWide(text);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // Waits, at most 30 seconds, for a message box titled `title` that process `processId` shows,
 // presses `button` (IDOK, IDCANCEL) on it and gives its text; nothing when none came. Under
 // Wine this needs a window driver; the Windows lane uses the null one.
 std::optional<std::string> answerBox(DWORD processId, const std::string& title, int button);
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

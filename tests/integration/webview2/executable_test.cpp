@@ -16,8 +16,8 @@ namespace velmora::shell::webview2 {
 namespace {
 
 namespace fs = std::filesystem;
-using velmora::testing::answerBox;
-using velmora::testing::runProgram;
+using velmora::testsupport::answerBox;
+using velmora::testsupport::runProgram;
 
 fs::path besideTests(const char* name) {
     return platform::executablePath()->parent_path() / name;
@@ -70,7 +70,7 @@ TEST_F(WithoutRuntime, ABootstrapperThatCannotBeHadShowsTheErrorAndEnds) {
 
 TEST_F(WithoutRuntime, AnUnsignedBootstrapperIsNeverStarted) {
     std::string whyNot;
-    auto community = velmora::testing::TestCommunity::open(whyNot);
+    auto community = velmora::testsupport::TestCommunity::open(whyNot);
     if (!community) {
         GTEST_SKIP() << whyNot;
     }

@@ -23,8 +23,8 @@ namespace velmora::shell::webview2 {
 namespace {
 
 namespace fs = std::filesystem;
-using velmora::testing::answerBox;
-using velmora::testing::TestRuntimeKey;
+using velmora::testsupport::answerBox;
+using velmora::testsupport::TestRuntimeKey;
 
 const std::string origin(pageOrigin);
 const std::string page = origin + "/index.html";

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 // All the pipe gives until it closes, with the C runtime's text-mode line ends made plain.
@@ -84,4 +84,4 @@ ProgramRun runProgram(const std::filesystem::path& program,
     return run;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

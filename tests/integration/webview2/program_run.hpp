@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 struct ProgramRun {
     unsigned long status = 0;
@@ -23,4 +23,4 @@ ProgramRun runProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
                       const std::function<void(DWORD processId)>& whileRunning = {});
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -6,7 +6,7 @@
 
 #include "shell/webview2/runtime_lookup.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // A runtime key of the test's own under the user's Software key, removed again at the end, so
 // the tests never touch the keys a real runtime installer writes.
@@ -34,4 +34,4 @@ class TestRuntimeKey {
     std::wstring path_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

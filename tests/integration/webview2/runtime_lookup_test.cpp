@@ -8,7 +8,7 @@
 namespace velmora::shell::webview2 {
 namespace {
 
-using velmora::testing::TestRuntimeKey;
+using velmora::testsupport::TestRuntimeKey;
 
 TEST(RuntimeLookup, AsksTheMachineWideKeyFirstThenTheUsers) {
     std::vector<RuntimeKey> keys = installedRuntimeKeys();

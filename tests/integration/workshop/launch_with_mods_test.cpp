@@ -26,7 +26,7 @@ using ::testing::ElementsAre;
 class LaunchWithMods : public LaunchTest {
   protected:
     void SetUp() override {
-        community = testing::TestCommunity::open(whyNot);
+        community = testsupport::TestCommunity::open(whyNot);
         if (!community) {
             GTEST_SKIP() << whyNot;
         }
@@ -49,10 +49,10 @@ class LaunchWithMods : public LaunchTest {
 
     // The game started once, with both mods linked and named first.
     void expectGameStartedWithBothMods() const {
-        std::optional<testing::StandInRecord> started = testing::awaitStandInRecord(record);
+        std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
         ASSERT_TRUE(started);
         // Wine makes no junctions, so there the mods are named by their Workshop folders.
-        std::string modParam = testing::runsUnderWine()
+        std::string modParam = testsupport::runsUnderWine()
                                    ? "-mod=" + joinPath(workshopDir(exe), {"1001"}) + ";" +
                                          joinPath(workshopDir(exe), {"1002"})
                                    : "-mod=@A;@B";
@@ -61,7 +61,7 @@ class LaunchWithMods : public LaunchTest {
     }
 
     void expectOneReport() const {
-        std::vector<testing::RecordedRequest> reports = community->requests();
+        std::vector<testsupport::RecordedRequest> reports = community->requests();
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].path, "/api/launcher/report");
         EXPECT_TRUE(reports[0].body.ends_with(R"(","steamid":"76561197960287930"})"))
@@ -70,7 +70,7 @@ class LaunchWithMods : public LaunchTest {
 
     const std::vector<ModInfo> mods = {{"1001", "A"}, {"1002", "B"}};
     std::string whyNot;
-    std::unique_ptr<testing::TestCommunity> community;
+    std::unique_ptr<testsupport::TestCommunity> community;
     CommunitySettings settings = compiledCommunitySettings();
 };
 
@@ -86,7 +86,7 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
         auto clock = std::chrono::steady_clock::time_point{};
         hooks.now = [&] { return clock; };
         hooks.pause = [&](std::chrono::milliseconds pause) {
-            seenByPage.push_back(describe(*app->GetModProgress()));
+            seenByPage.push_back(describe(app->GetModProgress()));
             clock += pause;
         };
         hooks.published = [&](const ModProgress& progress) {
@@ -95,7 +95,7 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
         Status provisioned = ensureMods(wanted, hooks);
         // Steam must be let go before it is asked to start the game.
         atReturn = {journal().back(),
-                    testing::readStandInRecord(record) ? "started" : "not started"};
+                    testsupport::readStandInRecord(record) ? "started" : "not started"};
         return provisioned;
     });
     services.getModProgress = [] { return getModProgress(); };
@@ -108,7 +108,7 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
                                        "inactive"));
     EXPECT_THAT(seenByPage, ElementsAre("0/2 A 0%", "0/2 A 50%", "1/2 B 75%"));
     EXPECT_THAT(atReturn, ElementsAre("unload", "not started"));
-    EXPECT_EQ(describe(*app->GetModProgress()), "inactive");
+    EXPECT_EQ(describe(app->GetModProgress()), "inactive");
     expectGameStartedWithBothMods();
     services.finishPendingWork();
     expectOneReport();

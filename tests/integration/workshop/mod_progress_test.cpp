@@ -81,7 +81,7 @@ TEST(ModProgress, PollersNeverSeeATornRecordWhileProvisioningRuns) {
     for (const std::vector<std::string>& found : torn) {
         EXPECT_TRUE(found.empty()) << found.front();
     }
-    EXPECT_FALSE(app.GetModProgress()->Active);
+    EXPECT_FALSE(app.GetModProgress().Active);
 }
 
 }  // namespace

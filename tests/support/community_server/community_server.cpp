@@ -5,19 +5,12 @@
 #include <sstream>
 #include <sys/socket.h>
 
-namespace velmora::testing {
+#include "core/text.hpp"
+
+namespace velmora::testsupport {
 namespace {
 
 using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
-
-std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 bool readRequest(Stream& stream, RecordedRequest& out) {
     asio::streambuf buffer;
@@ -40,7 +33,7 @@ bool readRequest(Stream& stream, RecordedRequest& out) {
         if (colon == std::string::npos) {
             continue;
         }
-        std::string name = lower(line.substr(0, colon));
+        std::string name = asciiLower(line.substr(0, colon));
         std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
         value.erase(value.find_last_not_of("\r ") + 1);
@@ -214,4 +207,4 @@ void CommunityServer::serve(asio::ip::tcp::socket socket) {
     stream.lowest_layer().close(error);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

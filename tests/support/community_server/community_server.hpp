@@ -17,7 +17,7 @@
 #include "test_ca.hpp"
 #include "test_community.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // A loopback HTTPS server (HTTP/1.1, one request per connection, a thread per connection)
 // that answers each path as scripted and records every request it reads.
@@ -64,4 +64,4 @@ class CommunityServer {
     std::thread acceptor_thread_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -22,19 +22,18 @@
 
 #include "community_server.hpp"
 #include "control_protocol.hpp"
+#include "core/text.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
-std::string hexBytes(const std::string& bytes, bool upper) {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string out;
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
+// Upper-case hex, as the system names its store's keys.
+std::string thumbprintName(const std::string& thumbprint) {
+    std::string name = hexLower(thumbprint);
+    for (char& c : name) {
+        c = asciiUpper(c);
     }
-    return out;
+    return name;
 }
 
 // A certificate in the registry form of a system store: a serialised property list holding
@@ -56,12 +55,12 @@ void writeRootStoreEntry(const std::filesystem::path& file, const std::string& d
     std::ofstream out(file, std::ios::binary);
     out << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\"
            "Certificates\\"
-        << hexBytes(thumbprint, true) << "]\r\n\"Blob\"=hex:";
+        << thumbprintName(thumbprint) << "]\r\n\"Blob\"=hex:";
     for (std::size_t i = 0; i < blob.size(); ++i) {
         if (i != 0) {
             out << (i % 25 == 0 ? ",\\\r\n  " : ",");
         }
-        out << hexBytes(blob.substr(i, 1), false);
+        out << hexLower(blob.substr(i, 1));
     }
     out << "\r\n";
 }
@@ -140,7 +139,7 @@ int run(const std::filesystem::path& folder, std::uint16_t port,
 }
 
 }  // namespace
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return velmora::testing::run(
+        return velmora::testsupport::run(
             arguments[0], port, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     } catch (const std::exception& failure) {
         std::cerr << "velmora_community_service: " << failure.what() << "\n";

@@ -2,23 +2,13 @@
 
 #include <stdexcept>
 
-namespace velmora::testing {
+#include "core/text.hpp"
+
+namespace velmora::testsupport {
 namespace {
 
-std::string toHex(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
-}
-
 int nibble(char c) {
-    if (c >= '0' && c <= '9') {
+    if (isAsciiDigit(c)) {
         return c - '0';
     }
     if (c >= 'a' && c <= 'f') {
@@ -39,7 +29,7 @@ std::string fromHex(const std::string& hex) {
 
 nlohmann::json replyToJson(const Reply& reply) {
     return {{"status", reply.status},         {"reason", reply.reason},
-            {"headers", reply.headers},       {"body", toHex(reply.body)},
+            {"headers", reply.headers},       {"body", hexLower(reply.body)},
             {"delayMs", reply.delay.count()}, {"fault", static_cast<int>(reply.fault)}};
 }
 
@@ -60,7 +50,7 @@ nlohmann::json requestsToJson(const std::vector<RecordedRequest>& requests) {
         out.push_back({{"method", request.method},
                        {"path", request.path},
                        {"contentType", request.contentType},
-                       {"body", toHex(request.body)}});
+                       {"body", hexLower(request.body)}});
     }
     return out;
 }
@@ -75,4 +65,4 @@ std::vector<RecordedRequest> requestsFromJson(const nlohmann::json& json) {
     return out;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -10,11 +10,11 @@
 
 #include "test_community.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 nlohmann::json replyToJson(const Reply& reply);
 Reply replyFromJson(const nlohmann::json& json);
 nlohmann::json requestsToJson(const std::vector<RecordedRequest>& requests);
 std::vector<RecordedRequest> requestsFromJson(const nlohmann::json& json);
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -4,7 +4,7 @@
 #include "community_server.hpp"
 #include "test_community.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 class LocalCommunity final : public TestCommunity {
@@ -52,4 +52,4 @@ std::unique_ptr<TestCommunity> TestCommunity::open(std::string&) {
     return std::make_unique<LocalCommunity>(freshFolder());
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -7,7 +7,7 @@
 #include "control_protocol.hpp"
 #include "test_community.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 class RemoteCommunity final : public TestCommunity {
@@ -59,4 +59,4 @@ std::unique_ptr<TestCommunity> TestCommunity::open(std::string& whyNot) {
     return std::make_unique<RemoteCommunity>(port);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -10,7 +10,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 template <auto Free>
@@ -113,4 +113,4 @@ TestCertificates generateTestCertificates() {
     return {pem(ca.get()), der(ca.get()), pem(server.get()), pem(serverKey.get())};
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

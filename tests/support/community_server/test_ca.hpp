@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // A certificate authority made for one run and the loopback server certificate it signed.
 // Nothing outlives the run, so no key is ever kept anywhere a later run could trust.
@@ -17,4 +17,4 @@ struct TestCertificates {
 // match) and localhost.
 TestCertificates generateTestCertificates();
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

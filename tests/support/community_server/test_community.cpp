@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 std::size_t TestCommunity::requestCount(const std::string& path) {
     std::vector<RecordedRequest> all = requests();
@@ -10,4 +10,4 @@ std::size_t TestCommunity::requestCount(const std::string& path) {
         all.begin(), all.end(), [&](const RecordedRequest& r) { return r.path == path; }));
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // How the service answers one path. Faults script the misbehaviour a client must survive.
 struct Reply {
@@ -61,4 +61,4 @@ class TestCommunity {
     std::size_t requestCount(const std::string& path);
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -14,7 +14,7 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 constexpr std::string_view infoRequest{"\xFF\xFF\xFF\xFFTSource Engine Query\0", 25};
@@ -183,4 +183,4 @@ std::size_t FakeA2SServer::requestCount(std::size_t index) const {
     return state_->sockets[index].received;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

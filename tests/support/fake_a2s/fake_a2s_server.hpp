@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // What a server tells about itself, laid out as a current DayZ server does.
 struct FakeServerInfo {
@@ -69,4 +69,4 @@ class FakeA2SServer {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
     // Each server looks a little different, so a list of them reads like a real community.
     const char* const maps[] = {"chernarusplus", "enoch", "sakhal"};
-    std::vector<velmora::testing::FakeA2SScript> scripts(options.count);
+    std::vector<velmora::testsupport::FakeA2SScript> scripts(options.count);
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         scripts[i].info.name = "Velmora Test #" + std::to_string(i + 1);
         scripts[i].info.map = maps[i % std::size(maps)];
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
         scripts[i].infoDelay = std::chrono::milliseconds(options.delayMs);
     }
     try {
-        velmora::testing::FakeA2SServer server(options.address, std::move(scripts),
-                                               static_cast<std::uint16_t>(options.firstPort));
+        velmora::testsupport::FakeA2SServer server(options.address, std::move(scripts),
+                                                   static_cast<std::uint16_t>(options.firstPort));
         for (std::uint16_t port : server.ports()) {
             std::cout << "listening on " << options.address << " port " << port << '\n';
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 class DiscordListener {
   public:
@@ -26,4 +26,4 @@ class DiscordListener {
     virtual void stop() = 0;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

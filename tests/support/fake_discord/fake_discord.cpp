@@ -12,7 +12,7 @@
 #include "discord_listener.hpp"
 #include "platform/discord_ipc.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 // Larger frames than any activity are taken for garbage, so a broken client cannot make the
@@ -215,4 +215,4 @@ bool FakeDiscord::waitForDisconnects(int count, std::chrono::milliseconds limit)
     return state_->waitUntil(limit, [&] { return state_->disconnects >= count; });
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

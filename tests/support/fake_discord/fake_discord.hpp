@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 struct FakeDiscordFrame {
     int connection = 0;  // 1 for the first client accepted, 2 for the next, ...
@@ -65,4 +65,4 @@ class FakeDiscord {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -7,7 +7,7 @@
 
 #include "platform/environment_variables.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // Points the launcher's search for Discord at a fresh folder of its own for the lifetime of the
 // object ($XDG_RUNTIME_DIR, where Linux looks first), so that a test never reaches a real
@@ -39,4 +39,4 @@ class IsolatedDiscordFolder {
     std::filesystem::path folder_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

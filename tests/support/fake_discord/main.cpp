@@ -23,7 +23,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    testing::FakeDiscordOptions options;
+    testsupport::FakeDiscordOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--endpoint" && i + 1 < argc) {
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         }
     }
     std::mutex output;
-    options.onFrame = [&output](const testing::FakeDiscordFrame& frame) {
+    options.onFrame = [&output](const testsupport::FakeDiscordFrame& frame) {
         std::lock_guard lock(output);
         std::string_view kind = frame.opcode == handshakeOpcode ? " (handshake)"
                                 : frame.opcode == commandOpcode ? " (command)"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         std::cout << "connection " << connection << (opened ? " opened" : " closed") << std::endl;
     };
     try {
-        testing::FakeDiscord discord(std::move(options));
+        testsupport::FakeDiscord discord(std::move(options));
         std::cout << "listening on " << discord.endpoint() << "\n"
                   << "press Ctrl+D (end of input) to stop" << std::endl;
         for (std::string line; std::getline(std::cin, line);) {

@@ -9,7 +9,7 @@
 #include "discord_listener.hpp"
 #include "platform/windows/wide_text.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 class Handle {
@@ -127,4 +127,4 @@ std::unique_ptr<DiscordListener> DiscordListener::open(const std::string& endpoi
     return std::make_unique<NamedPipeListener>(endpoint);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -11,7 +11,7 @@
 
 #include "discord_listener.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 // Closed with its owner, also when a constructor throws halfway.
@@ -163,4 +163,4 @@ std::unique_ptr<DiscordListener> DiscordListener::open(const std::string& endpoi
     return std::make_unique<UnixSocketListener>(endpoint);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

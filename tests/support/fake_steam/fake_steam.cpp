@@ -6,7 +6,7 @@
 
 #include "core/utf8.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 // VDF writes each backslash of a value twice.
@@ -133,4 +133,4 @@ void FakeSteam::forget() {
     system_->forget();
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

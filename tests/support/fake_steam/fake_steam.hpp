@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // Where Steam lives. On Windows the registry names the folder, so every layout is `standard`;
 // the others are Linux's: Flatpak Steam, Snap Steam and a folder named by $STEAM_DIR.
@@ -82,4 +82,4 @@ class SystemSteam {
     virtual void forget() = 0;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

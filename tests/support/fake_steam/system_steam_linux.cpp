@@ -5,7 +5,7 @@
 #include "fake_steam.hpp"
 #include "platform/environment_variables.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 // Linux Steam is found through the home folder (or $STEAM_DIR), so the fake one gets a home of
@@ -86,4 +86,4 @@ std::unique_ptr<SystemSteam> SystemSteam::install(const std::filesystem::path& r
     return std::make_unique<LinuxSteam>(root, layout);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -5,7 +5,7 @@
 
 #include "fake_steam.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 namespace {
 
 constexpr const wchar_t* steamKey = L"Software\\Valve\\Steam";
@@ -80,4 +80,4 @@ std::unique_ptr<SystemSteam> SystemSteam::install(const std::filesystem::path& r
     return std::make_unique<WindowsSteam>(root);
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

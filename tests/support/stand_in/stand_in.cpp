@@ -9,7 +9,7 @@
 
 #include "core/utf8.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 std::optional<StandInRecord> readStandInRecord(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -38,4 +38,4 @@ std::optional<StandInRecord> awaitStandInRecord(const std::filesystem::path& fil
     return std::nullopt;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

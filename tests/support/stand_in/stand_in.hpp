@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // The variable that names the file a started stand-in writes its record to; the launcher
 // passes its environment on, so a test sets it before the launch.
@@ -38,4 +38,4 @@ std::optional<StandInRecord> awaitStandInRecord(const std::filesystem::path& fil
 // The stand-in program, for a test target that velmora_use_stand_in prepared.
 std::filesystem::path standInProgram();
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

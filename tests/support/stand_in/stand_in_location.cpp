@@ -3,11 +3,11 @@
 #include "platform/executable_path.hpp"
 #include "stand_in.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 std::filesystem::path standInProgram() {
     return (platform::executablePath()->parent_path() / pathFromUtf8(VELMORA_STAND_IN_FROM_TESTS))
         .lexically_normal();
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -44,7 +44,8 @@ int seconds(std::string_view text) {
 }
 
 void record(const std::vector<std::string>& arguments) {
-    std::optional<std::string> file = platform::environmentVariable(testing::standInRecordVariable);
+    std::optional<std::string> file =
+        platform::environmentVariable(testsupport::standInRecordVariable);
     if (!file) {
         return;
     }
@@ -64,7 +65,7 @@ void record(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     if (std::optional<std::string> game =
-            platform::environmentVariable(testing::standInGameVariable)) {
+            platform::environmentVariable(testsupport::standInGameVariable)) {
         if (std::optional<std::vector<std::string>> handedOn = dayzLaunch(arguments)) {
             std::filesystem::path program = pathFromUtf8(*game);
             return platform::startDetached(program, program.parent_path(), *handedOn) ? 0 : 1;
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     if (arguments.size() == 2 && arguments[0] == "--stay") {
         stay = seconds(arguments[1]);
     } else if (std::optional<std::string> variable =
-                   platform::environmentVariable(testing::standInStayVariable)) {
+                   platform::environmentVariable(testsupport::standInStayVariable)) {
         stay = seconds(*variable);
     }
     std::this_thread::sleep_for(std::chrono::seconds(stay));

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // Whether this Windows test binary runs under Wine, whose limits some tests meet; false on
 // Linux.
 bool runsUnderWine();
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -1,9 +1,9 @@
 #include "wine.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 bool runsUnderWine() {
     return false;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

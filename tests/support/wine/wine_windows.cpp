@@ -2,11 +2,11 @@
 
 #include "wine.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 bool runsUnderWine() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

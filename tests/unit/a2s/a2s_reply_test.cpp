@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.hpp"
+
 namespace velmora {
 namespace {
 
@@ -51,6 +53,7 @@ TEST_P(A2SInfoReply, ReadsAsExpected) {
     if (!c.error.empty()) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error(), c.error);
+        EXPECT_EQ(parsed.failure().kind, ErrorKind::protocol);
         return;
     }
     ASSERT_TRUE(parsed.ok()) << parsed.error();
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReplyCase>& param) {
         std::string name;
         for (const char* c = param.param.what; *c != '\0'; ++c) {
-            if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) {
+            if (isAsciiLetter(*c) || isAsciiDigit(*c)) {
                 name.push_back(*c);
             } else {
                 name.push_back('_');

@@ -17,8 +17,8 @@
 namespace velmora {
 namespace {
 
-using testing::FakeShellContext;
-using testing::TemporaryAppData;
+using testsupport::FakeShellContext;
+using testsupport::TemporaryAppData;
 
 struct LaunchRequest {
     std::string host;
@@ -88,7 +88,7 @@ TEST(Bridge, CallsReplyByTheContract) {
         {R"({"id":7,"method":"ClearDiscordActivity","args":[]})",
          R"({"id":7,"ok":true,"result":null})"},
         {R"({"id":8,"method":"GetSteamUser","args":[]})",
-         R"({"id":8,"ok":false,"error":"сбой чтения"})"},
+         R"({"id":8,"ok":true,"result":{"steamId":"","nick":"","avatar":""}})"},
         {R"({"id":9,"method":"WinMinimise","args":[]})", R"({"id":9,"ok":true,"result":null})"},
         {R"({"id":10,"method":"LaunchGame","args":["127.0.0.1",2302,"Survivor"]})",
          R"({"id":10,"ok":false,"error":"метод «LaunchGame» ожидает аргументов: 4, получено: 3"})"},
@@ -147,23 +147,83 @@ TEST(Bridge, ArgumentsReachTheMethodReadByTheRules) {
     EXPECT_EQ(community.presences[0].StartTs, 0);
 }
 
-TEST(Bridge, MethodsWhosePartsAreMissingFailWithAMessage) {
+// Every method without a service: those that can fail say so; the others answer their empty
+// value and log why.
+TEST(Bridge, MethodsWhosePartsAreMissing) {
+    struct Case {
+        const char* method;
+        const char* args;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"GetServers", "[]", R"("ok":true,"result":[])"},
+        {"GetInfo", "[]",
+         R"("ok":true,"result":{"currentVersion":"","latestVersion":"","updateAvailable":false,)"
+         R"("downloadUrl":"","news":null})"},
+        {"IsGameRunning", "[]", R"("ok":true,"result":false)"},
+        {"GetSteamUser", "[]", R"("ok":true,"result":{"steamId":"","nick":"","avatar":""})"},
+        {"GetModProgress", "[]",
+         R"("ok":true,"result":{"active":false,"done":0,"total":0,"current":"","pct":0})"},
+        {"SetDiscordActivity", "[{}]", R"("ok":true,"result":null)"},
+        {"ClearDiscordActivity", "[]", R"("ok":true,"result":null)"},
+        {"PerformUpdate", "[]",
+         R"("ok":false,"error":"Функция «PerformUpdate» недоступна в этой сборке лаунчера")"},
+        {"LaunchGame", R"(["h",1,"n",[]])",
+         R"("ok":false,"error":"Функция «LaunchGame» недоступна в этой сборке лаунчера")"},
+        {"DetectGame", "[]",
+         R"("ok":false,"error":"Функция «DetectGame» недоступна в этой сборке лаунчера")"},
+        {"StopGame", "[]",
+         R"("ok":false,"error":"Функция «StopGame» недоступна в этой сборке лаунчера")"},
+    };
+    FakeShellContext context;
     App app;
-    for (const BoundMethod& method : boundMethods()) {
-        std::string args = method.name == "LaunchGame"           ? R"(["h",1,"n",[]])"
-                           : method.name == "SetDiscordActivity" ? "[{}]"
-                           : method.name == "OpenURL"            ? R"(["https://a.b"])"
-                           : method.name == "SaveConfig"         ? "[{}]"
-                                                                 : "[]";
-        if (method.name.starts_with("Win") || method.name == "OpenURL" ||
-            method.name.ends_with("Config")) {
-            continue;
+    app.startup(context);
+    std::vector<std::string> expectedLog;
+    for (const Case& c : cases) {
+        const std::string method = c.method;
+        EXPECT_EQ(dispatch(app, R"({"id":1,"method":")" + method + R"(","args":)" + c.args + "}"),
+                  std::string(R"({"id":1,)") + c.reply + "}");
+        if (std::string_view(c.reply).starts_with(R"("ok":true)")) {
+            expectedLog.push_back("log " + method + " answered its empty value: Функция «" +
+                                  method + "» недоступна в этой сборке лаунчера");
         }
-        std::string name(method.name);
-        EXPECT_EQ(dispatch(app, R"({"id":1,"method":")" + name + R"(","args":)" + args + "}"),
-                  R"({"id":1,"ok":false,"error":"Функция «)" + name +
-                      R"(» недоступна в этой сборке лаунчера"})");
     }
+    EXPECT_EQ(context.requests(), expectedLog);
+}
+
+[[noreturn]] void failService() {
+    throw std::runtime_error("сбой службы");
+}
+
+TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
+    AppServices services;
+    services.getServers = []() -> std::vector<ServerStatus> { failService(); };
+    services.getInfo = []() -> LauncherInfo { failService(); };
+    services.isGameRunning = []() -> bool { failService(); };
+    services.getSteamUser = []() -> SteamUser { failService(); };
+    services.getModProgress = []() -> ModProgress { failService(); };
+    services.setDiscordActivity = [](const DiscordPresence&) { failService(); };
+    services.clearDiscordActivity = [] { throw 42; };
+    FakeShellContext context;
+    App app(std::move(services));
+    app.startup(context);
+
+    EXPECT_TRUE(app.GetServers().empty());
+    EXPECT_FALSE(app.GetInfo().News.has_value());
+    EXPECT_FALSE(app.IsGameRunning());
+    EXPECT_EQ(app.GetSteamUser().SteamID, "");
+    EXPECT_FALSE(app.GetModProgress().Active);
+    app.SetDiscordActivity(DiscordPresence{});
+    app.ClearDiscordActivity();
+
+    const std::string cause = " answered its empty value: сбой службы";
+    EXPECT_EQ(
+        context.requests(),
+        (std::vector<std::string>{
+            "log GetServers" + cause, "log GetInfo" + cause, "log IsGameRunning" + cause,
+            "log GetSteamUser" + cause, "log GetModProgress" + cause,
+            "log SetDiscordActivity" + cause,
+            "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
 TEST(Bridge, BindsExactlyTheSeventeenMethods) {
@@ -238,7 +298,7 @@ TEST(App, WindowMethodsWaitForStartupThenGoThroughTheContext) {
     // The clean-up runs after the context is stored, so it can already reach the window.
     services.cleanupUpdate = [&] {
         ++community.cleanups;
-        std::ignore = self->WinMinimise();
+        self->WinMinimise();
     };
     services.performUpdate = [](const std::function<void()>& requestQuit) {
         requestQuit();
@@ -247,18 +307,19 @@ TEST(App, WindowMethodsWaitForStartupThenGoThroughTheContext) {
     App app(std::move(services));
     self = &app;
 
-    EXPECT_TRUE(app.WinClose().ok());
-    EXPECT_TRUE(app.OpenURL("https://example.org/").ok());
+    app.WinClose();
+    app.OpenURL("https://example.org/");
     EXPECT_TRUE(context.requests().empty());
 
     app.startup(context);
     EXPECT_EQ(community.cleanups, 1);
-    std::ignore = app.WinMaximise();
-    std::ignore = app.WinMaximise();
-    EXPECT_TRUE(app.OpenURL("https://discord.example/invite").ok());
-    EXPECT_TRUE(app.OpenURL("javascript:history.back").ok()) << "a refused link completes normally";
+    app.WinMaximise();
+    app.WinMaximise();
+    app.OpenURL("https://discord.example/invite");
+    // A refused link completes normally, and only the log hears of it.
+    app.OpenURL("javascript:history.back");
     EXPECT_TRUE(app.PerformUpdate().ok());
-    std::ignore = app.WinClose();
+    app.WinClose();
     app.shutdown(context);
 
     EXPECT_EQ(

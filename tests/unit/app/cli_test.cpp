@@ -62,7 +62,7 @@ class Cli : public ::testing::Test {
         return services;
     }
 
-    testing::TemporaryAppData appData;
+    testsupport::TemporaryAppData appData;
     cli::Options seen;
     int launches = 0;
 };

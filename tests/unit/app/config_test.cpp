@@ -11,7 +11,7 @@
 namespace velmora {
 namespace {
 
-using testing::TemporaryAppData;
+using testsupport::TemporaryAppData;
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());

@@ -29,11 +29,14 @@ TEST(Text, Base64MatchesTheStandardVectors) {
 TEST(Text, HexAndCaseRulesAreAsciiOnly) {
     using namespace std::string_view_literals;
     EXPECT_EQ(hexLower(bytesOf("\x00\x0F\xA0\xFF"sv)), "000fa0ff");
+    EXPECT_EQ(hexLower("\x00\x0F\xA0\xFF"sv), "000fa0ff");
     EXPECT_TRUE(equalsIgnoringAsciiCase("DayZ_x64.EXE", "dayz_X64.exe"));
     EXPECT_FALSE(equalsIgnoringAsciiCase("DayZ_x64.exe", "DayZ_x64.ex"));
     // Non-ASCII bytes are compared as they are, never folded.
     EXPECT_FALSE(equalsIgnoringAsciiCase("\xC3\x89", "\xC3\xA9"));
     EXPECT_EQ(asciiLower("ÉtÉ ABC"), "ÉtÉ abc");
+    EXPECT_EQ(asciiUpper('f'), 'F');
+    EXPECT_EQ(asciiUpper('\xE9'), '\xE9');
     EXPECT_TRUE(isAsciiHexDigit('F') && !isAsciiHexDigit('g') && !isAsciiDigit('a'));
 }
 

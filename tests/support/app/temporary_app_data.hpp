@@ -7,7 +7,7 @@
 
 #include "platform/environment_variables.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // Points AppData at a fresh folder for the lifetime of the object, so the settings file of a
 // test never touches the user's own, and puts the old value back afterwards.
@@ -38,4 +38,4 @@ class TemporaryAppData {
     std::filesystem::path folder_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport

@@ -6,7 +6,7 @@
 
 #include "shell/shell.hpp"
 
-namespace velmora::testing {
+namespace velmora::testsupport {
 
 // Records what the back end asks of the window instead of doing it.
 class FakeShellContext : public shell::ShellContext {
@@ -32,4 +32,4 @@ class FakeShellContext : public shell::ShellContext {
     std::vector<std::string> requests_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::testsupport
