@@ -431,7 +431,7 @@ describe('toast', () => {
 })
 
 describe('settings actions', () => {
-  test('saving sends all three fields and shows the notice for 1.8 s; a failed save shows none', async () => {
+  test('saving sends all three fields and shows the notice for 1.8 s; a failed save shows why instead', async () => {
     const { page, bridge } = setup()
     page.state.settings = { nick: 'A&B', gamePath: 'p', params: '-x' }
     await page.saveSettings()
@@ -440,10 +440,15 @@ describe('settings actions', () => {
     await vi.advanceTimersByTimeAsync(1_800)
     expect(page.state.saved).toBe(false)
     bridge.handlers.SaveConfig = () => {
-      throw 'disk'
+      throw 'Не удалось сохранить настройки: Permission denied'
     }
     await page.saveSettings()
     expect(page.state.saved).toBe(false)
+    expect(page.state.saveError).toBe('Не удалось сохранить настройки: Permission denied')
+    bridge.handlers.SaveConfig = () => null
+    await page.saveSettings()
+    expect(page.state.saveError).toBe('')
+    expect(page.state.saved).toBe(true)
   })
 
   test.each([

@@ -236,6 +236,18 @@ describe('settings view', () => {
     ])
   })
 
+  test('a failed save shows its reason in place of the notice', async () => {
+    const { root } = await openSettings({
+      SaveConfig: () => {
+        throw 'Не удалось сохранить настройки: Permission denied'
+      },
+    })
+    await root.get('.btn-save').trigger('click')
+    await flushPromises()
+    expect(root.find('.savedok').exists()).toBe(false)
+    expect(text(root, '.saveerr')).toBe('Не удалось сохранить настройки: Permission denied')
+  })
+
   test('the search fills the path field and shows its status', async () => {
     const { root } = await openSettings({ DetectGame: () => 'D:\\DayZ\\DayZ_x64.exe' })
     expect(root.get('input.game-path').attributes('placeholder')).toBe('Определится автоматически')

@@ -86,11 +86,12 @@ LauncherInfo App::GetInfo() {
 }
 
 Status App::PerformUpdate() {
-    return callService<Status>("PerformUpdate", services_.performUpdate, [this] {
-        if (shell::ShellContext* context = ctx.load()) {
-            context->quit();
-        }
-    });
+    Status updated = callService<Status>("PerformUpdate", services_.performUpdate);
+    if (updated) {
+        // The new version runs; this one makes way for it.
+        WinClose();
+    }
+    return updated;
 }
 
 Status App::LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods) {
@@ -161,8 +162,7 @@ Config App::GetConfig() {
 }
 
 Status App::SaveConfig(Config settings) {
-    saveConfig(settings);
-    return {};
+    return saveConfig(settings);
 }
 
 }  // namespace velmora

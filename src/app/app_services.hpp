@@ -18,7 +18,8 @@ namespace velmora {
 struct AppServices {
     std::function<std::vector<ServerStatus>()> getServers;
     std::function<LauncherInfo()> getInfo;
-    std::function<Status(const std::function<void()>& requestQuit)> performUpdate;
+    // Installs and starts the new version; the caller then asks the window to quit.
+    std::function<Status()> performUpdate;
     std::function<void()> cleanupUpdate;
     std::function<Status(const std::string& host, std::int64_t port, const std::string& nick,
                          const List<ModInfo>& mods)>

@@ -29,7 +29,8 @@ Call readCall(const JsonDocument& document) {
             call.id = node.kind == JsonDocument::Kind::integer ? std::optional(node.integer)
                                                                : std::nullopt;
         } else if (node.key == "method") {
-            call.method = node.kind == JsonDocument::Kind::string ? node.text : std::string();
+            call.method =
+                node.kind == JsonDocument::Kind::string ? std::string(node.text) : std::string();
         } else if (node.key == "args") {
             call.arguments =
                 node.kind == JsonDocument::Kind::array ? std::optional(child) : std::nullopt;

@@ -15,8 +15,10 @@ AppServices communityServices(const CommunitySettings& settings) {
         return launcherInfo(cache->manifest(), version);
     };
     services.getServers = [cache] { return getServers(cache->manifest().Servers); };
-    services.performUpdate = [cache, settings](const std::function<void()>& requestQuit) {
-        return performUpdate(settings, cache->snapshot(), requestQuit);
+    // Fixed now, at start-up, while the system still names the running file E.
+    services.performUpdate = [cache, settings, paths = runningUpdatePaths(),
+                              options = compiledUpdateOptions()] {
+        return performUpdate(settings, cache->snapshot(), paths, options);
     };
     services.cleanupUpdate = [] { cleanupUpdate(); };
     return services;

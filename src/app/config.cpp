@@ -1,6 +1,5 @@
 #include "app/config.hpp"
 
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -8,7 +7,9 @@
 
 #include "core/json_reader.hpp"
 #include "core/json_writer.hpp"
+#include "platform/read_regular_file.hpp"
 #include "platform/settings_folder.hpp"
+#include "platform/symlink_target.hpp"
 #include "platform/write_file_atomically.hpp"
 
 namespace velmora {
@@ -58,15 +59,12 @@ Config loadConfig() {
     Config settings = defaults();
     {
         std::lock_guard lock(fileLock);
-        std::ifstream file(configPath(), std::ios::binary);
-        std::string text;
-        char chunk[4096];
-        while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-            text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        Result<std::string> text = platform::readRegularFile(configPath(), configSizeLimit);
+        // A file that cannot be read changes nothing; a type error keeps that field's default
+        // and lets the others through.
+        if (text) {
+            std::ignore = readJson(*text, settings);
         }
-        // A file that cannot be read yields no text, which is not JSON and changes nothing; a
-        // type error keeps that field's default and lets the others through.
-        std::ignore = readJson(text, settings);
     }
     if (settings.Nick.empty()) {
         settings.Nick = defaultNick;
@@ -74,10 +72,18 @@ Config loadConfig() {
     return settings;
 }
 
-void saveConfig(const Config& settings) {
+Status saveConfig(const Config& settings) {
     std::string text = fileText(settings);
     std::lock_guard lock(fileLock);
-    std::ignore = platform::writeFileAtomically(configPath(), text);
+    // A link at the path stays a link: the file it names gets the new content.
+    Result<std::filesystem::path> target = platform::symlinkTarget(configPath());
+    Status written = target ? platform::writeFileAtomically(*target, text) : target.failure();
+    if (!written) {
+        Failure failure = written.failure();
+        failure.message = "Не удалось сохранить настройки: " + failure.message;
+        return failure;
+    }
+    return {};
 }
 
 }  // namespace velmora

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "core/records.hpp"
+#include "core/result.hpp"
 
 namespace velmora {
 
 // The user's settings file, `config.json` in the folder `VelmoraLauncher` of the settings
-// folder. It is never cached: every use reads it anew and every save rewrites it whole, and
-// nothing about it is ever reported to the page.
+// folder. It is never cached: every use reads it anew and every save rewrites it whole. Only a
+// failed save is reported, so the page never shows as saved what was not.
 
 // The file's path; creates its folder as a side effect and ignores a failure to do so.
 std::filesystem::path configPath();
 
 // The settings from the file, or the defaults for whatever cannot be read; never an empty nick.
+// Only a regular file of at most `configSizeLimit` bytes is read.
 Config loadConfig();
 
-// Writes the settings; a failure is dropped and leaves the previous file whole.
-void saveConfig(const Config& settings);
+inline constexpr std::size_t configSizeLimit = 1 << 20;
+
+// Writes the settings, or fails with a Russian text and the system's reason, leaving the
+// previous file whole. A read-only settings file is left as it is.
+Status saveConfig(const Config& settings);
 
 }  // namespace velmora

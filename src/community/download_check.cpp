@@ -1,22 +1,68 @@
 #include "community/download_check.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
 
+#include "core/text.hpp"
+#include "platform/executable_format.hpp"
+#include "platform/file_signature.hpp"
 #include "platform/sha256.hpp"
 
 namespace velmora {
+namespace {
+
+Failure refused(std::string_view why) {
+    return Failure{"обновление отклонено: " + std::string(why), ErrorKind::invalidInput};
+}
+
+}  // namespace
+
+Status ProgramCheck::check(const std::filesystem::path& file) const {
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    std::string head(platform::programHeadSize, '\0');
+    if (in) {
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    if (!in.is_open() || in.bad()) {
+        return Failure{std::generic_category().message(errno != 0 ? errno : EIO), ErrorKind::io};
+    }
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.empty()) {
+        return refused("скачанный файл пуст");
+    }
+    if (!platform::isProgramForThisSystem(head)) {
+        return refused("скачанный файл не является программой для этой системы");
+    }
+    return {};
+}
 
 Status Sha256Check::check(const std::filesystem::path& file) const {
     Result<std::string> actual = platform::sha256OfFile(file);
     if (!actual) {
         return actual.failure();
     }
-    auto sameDigit = [](char a, char b) {
-        return a == b || (b >= 'A' && b <= 'F' && a == b - 'A' + 'a');
-    };
-    if (!std::equal(actual->begin(), actual->end(), expected_.begin(), expected_.end(),
-                    sameDigit)) {
-        return Failure{"обновление повреждено: контрольная сумма не совпадает"};
+    if (!equalsIgnoringAsciiCase(*actual, expected_)) {
+        return Failure{"обновление повреждено: контрольная сумма не совпадает",
+                       ErrorKind::invalidInput};
+    }
+    return {};
+}
+
+Status SignatureCheck::check(const std::filesystem::path& file) const {
+    const auto key = base64Decode(publicKey_);
+    const auto signature = base64Decode(signature_);
+    if (!key || !signature) {
+        return refused("подпись файла не подтверждена");
+    }
+    Result<bool> verified = platform::verifyFileSignature(file, *key, *signature);
+    if (!verified) {
+        return verified.failure();
+    }
+    if (!*verified) {
+        return refused("подпись файла не подтверждена");
     }
     return {};
 }

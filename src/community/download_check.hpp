@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -15,6 +16,13 @@ class DownloadCheck {
     virtual Status check(const std::filesystem::path& file) const = 0;
 };
 
+// The file is a program this system can start: not empty, not a web page, not a program for
+// another system. A launcher replaced by anything else would leave the player without one.
+class ProgramCheck final : public DownloadCheck {
+  public:
+    Status check(const std::filesystem::path& file) const override;
+};
+
 // The file's SHA-256 must equal the expected hex text (either letter case).
 class Sha256Check final : public DownloadCheck {
   public:
@@ -23,6 +31,19 @@ class Sha256Check final : public DownloadCheck {
 
   private:
     std::string expected_;
+};
+
+// The file must carry the community's signature: `signatureBase64` must verify with
+// `publicKeyBase64` (see platform/file_signature.hpp for the scheme).
+class SignatureCheck final : public DownloadCheck {
+  public:
+    SignatureCheck(std::string publicKeyBase64, std::string signatureBase64)
+        : publicKey_(std::move(publicKeyBase64)), signature_(std::move(signatureBase64)) {}
+    Status check(const std::filesystem::path& file) const override;
+
+  private:
+    std::string publicKey_;
+    std::string signature_;
 };
 
 }  // namespace velmora

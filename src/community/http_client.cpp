@@ -1,10 +1,9 @@
 #include "community/http_client.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "community/http_backend.hpp"
-#include "core/text.hpp"
+#include "core/url.hpp"
 
 namespace velmora {
 namespace {
@@ -13,31 +12,16 @@ bool isRedirect(int code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
-bool hasScheme(std::string_view url) {
-    std::size_t colon = url.find(':');
-    return colon != std::string_view::npos && colon > 0 && url.find_first_of("/?#") > colon &&
-           std::all_of(url.begin(), url.begin() + static_cast<long>(colon), [](char c) {
-               return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
-           });
-}
-
-// The address a Location header names, relative forms resolved against the current address.
-std::string resolveLocation(const std::string& current, const std::string& location) {
-    if (hasScheme(location)) {
-        return location;
+// The address a Location header names, relative forms resolved against the current address;
+// nothing when it is no address at all.
+std::optional<std::string> resolveLocation(const std::string& current,
+                                           const std::string& location) {
+    const std::optional<Url> base = parseUrl(current);
+    const std::optional<Url> reference = parseUrl(location);
+    if (!base || !reference) {
+        return std::nullopt;
     }
-    std::size_t schemeEnd = current.find("://");
-    if (location.starts_with("//")) {
-        return current.substr(0, schemeEnd + 1) + location;
-    }
-    std::size_t pathStart = current.find('/', schemeEnd + 3);
-    std::string origin = current.substr(0, pathStart);
-    if (location.starts_with("/")) {
-        return origin + location;
-    }
-    std::string path = pathStart == std::string::npos ? "/" : current.substr(pathStart);
-    path = path.substr(0, path.find_first_of("?#"));
-    return origin + path.substr(0, path.rfind('/') + 1) + location;
+    return resolveUrl(*base, *reference).text();
 }
 
 // Passes a final reply through to the caller's reader and keeps a redirect to itself.
@@ -63,9 +47,12 @@ class RedirectCatcher final : public ReplyReader {
 
 class TextCollector final : public ReplyReader {
   public:
-    explicit TextCollector(std::size_t limit) : limit_(limit) {}
+    TextCollector(std::size_t limit, std::optional<int> onlyStatus)
+        : limit_(limit), onlyStatus_(onlyStatus) {}
 
-    bool wantBody(const ReplyStatus&) override { return limit_ > 0; }
+    bool wantBody(const ReplyStatus& status) override {
+        return limit_ > 0 && (!onlyStatus_ || status.code == *onlyStatus_);
+    }
     Result<Next> take(std::string_view piece) override {
         body_.append(piece.substr(0, limit_ - body_.size()));
         return body_.size() < limit_ ? Next::more : Next::enough;
@@ -75,6 +62,7 @@ class TextCollector final : public ReplyReader {
 
   private:
     std::size_t limit_;
+    std::optional<int> onlyStatus_;
     std::string body_;
 };
 
@@ -90,9 +78,8 @@ std::string ReplyStatus::text() const {
 }
 
 bool isHttpsUrl(std::string_view url) {
-    constexpr std::string_view scheme = "https://";
-    return url.size() > scheme.size() &&
-           equalsIgnoringAsciiCase(url.substr(0, scheme.size()), scheme);
+    const std::optional<Url> parsed = parseUrl(url);
+    return parsed && parsed->scheme == "https" && parsed->hasAuthority && !parsed->host.empty();
 }
 
 Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader) {
@@ -112,11 +99,12 @@ Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader)
                 "запрос отклонён: больше " + std::to_string(maxRedirects) + " перенаправлений",
                 ErrorKind::protocol};
         }
-        hop.url = resolveLocation(hop.url, catcher.redirect()->location);
-        if (!isHttpsUrl(hop.url)) {
+        std::optional<std::string> next = resolveLocation(hop.url, catcher.redirect()->location);
+        if (!next || !isHttpsUrl(*next)) {
             return Failure{"запрос отклонён: перенаправление на адрес не https",
                            ErrorKind::protocol};
         }
+        hop.url = std::move(*next);
         const int code = catcher.redirect()->code;
         if (code == 303 || ((code == 301 || code == 302) && hop.method == "POST")) {
             hop.method = "GET";
@@ -126,8 +114,9 @@ Result<ReplyStatus> sendRequest(const HttpRequest& request, ReplyReader& reader)
     }
 }
 
-Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit) {
-    TextCollector collector(bodyLimit);
+Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit,
+                            std::optional<int> onlyStatus) {
+    TextCollector collector(bodyLimit, onlyStatus);
     Result<ReplyStatus> status = sendRequest(request, collector);
     if (!status) {
         return status.failure();

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,11 @@ struct ReplyStatus {
     int code = 0;
     std::string reason;    // empty when the reply gives none
     std::string location;  // the Location header, empty when absent
+    std::optional<std::uint64_t> contentLength;
+    // The body's end is marked (a length, chunks, or the frames of HTTP/2), so a connection
+    // that breaks off fails the request. An unframed body ends where the connection closes,
+    // and a cut one cannot be told from a whole one.
+    bool framed = false;
 
     // The three-digit code and, when the reply gives one, a space and the reason phrase.
     std::string text() const;
@@ -47,7 +54,7 @@ class ReplyReader {
 
 inline constexpr int maxRedirects = 10;
 
-// True when the scheme, apart from letter case, is https and an authority follows.
+// True when the scheme, apart from letter case, is https and a host follows.
 bool isHttpsUrl(std::string_view url);
 
 // Sends the request and hands the final reply to `reader`. Fails with the platform's text when
@@ -61,7 +68,8 @@ struct TextReply {
 };
 
 // Sends the request and keeps at most the first `bodyLimit` bytes of the body; the rest is
-// never read.
-Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit);
+// never read. With `onlyStatus`, the body of a reply with any other status is closed unread.
+Result<TextReply> fetchText(const HttpRequest& request, std::size_t bodyLimit,
+                            std::optional<int> onlyStatus = std::nullopt);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <openssl/x509.h>
 
 #include "community/http_backend.hpp"
+#include "core/text.hpp"
 
 namespace velmora::detail {
 namespace {
@@ -49,6 +50,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
     if (line.starts_with("HTTP/")) {
         // A new status line (after an interim 1xx reply, say) starts the reply afresh.
         exchange.status = {};
+        // HTTP/2 and later frame every body.
+        exchange.status.framed = !line.starts_with("HTTP/1");
         std::string_view rest = line.substr(std::min(line.find(' '), line.size()));
         rest = trim(rest);
         std::from_chars(rest.data(), rest.data() + std::min<std::size_t>(3, rest.size()),
@@ -64,9 +67,22 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
         return length;
     }
     std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && colon == 8 &&
-        curl_strnequal(line.data(), "location", 8)) {
-        exchange.status.location = std::string(trim(line.substr(colon + 1)));
+    if (colon == std::string_view::npos) {
+        return length;
+    }
+    const std::string_view name = line.substr(0, colon);
+    const std::string_view value = trim(line.substr(colon + 1));
+    if (equalsIgnoringAsciiCase(name, "location")) {
+        exchange.status.location = std::string(value);
+    } else if (equalsIgnoringAsciiCase(name, "content-length")) {
+        std::uint64_t bytes = 0;
+        if (std::from_chars(value.data(), value.data() + value.size(), bytes).ec == std::errc()) {
+            exchange.status.contentLength = bytes;
+            exchange.status.framed = true;
+        }
+    } else if (equalsIgnoringAsciiCase(name, "transfer-encoding") &&
+               asciiLower(value).find("chunked") != std::string::npos) {
+        exchange.status.framed = true;
     }
     return length;
 }

@@ -12,6 +12,7 @@
 #include <winhttp.h>
 
 #include "community/http_backend.hpp"
+#include "core/text.hpp"
 #include "platform/error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -315,17 +316,22 @@ ReplyStatus readStatus(HINTERNET request) {
     status.code = static_cast<int>(code);
     status.reason = platform::fromWide(queryText(request, WINHTTP_QUERY_STATUS_TEXT));
     status.location = platform::fromWide(queryText(request, WINHTTP_QUERY_LOCATION));
+    const std::wstring length = queryText(request, WINHTTP_QUERY_CONTENT_LENGTH);
+    if (!length.empty()) {
+        status.contentLength = std::wcstoull(length.c_str(), nullptr, 10);
+    }
+    const std::string encoding =
+        asciiLower(platform::fromWide(queryText(request, WINHTTP_QUERY_TRANSFER_ENCODING)));
+    status.framed = status.contentLength || encoding.find("chunked") != std::string::npos;
     return status;
 }
 
 // Hands the body to the reader piece by piece until it ends, the reader has enough, or the
 // deadline passes.
-Status readBody(const Request& handle, Step& step, Deadline deadline, ReplyReader& reader) {
+Status readBody(const Request& handle, const ReplyStatus& status, Step& step, Deadline deadline,
+                ReplyReader& reader) {
     // A connection closed before the promised length is not an end of the body, though
     // WinHTTP may report it as one.
-    const std::wstring length = queryText(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH);
-    const bool lengthKnown = !length.empty();
-    const ULONGLONG promised = lengthKnown ? std::wcstoull(length.c_str(), nullptr, 10) : 0;
     ULONGLONG received = 0;
     std::array<char, 64 * 1024> buffer;
     for (;;) {
@@ -339,7 +345,7 @@ Status readBody(const Request& handle, Step& step, Deadline deadline, ReplyReade
             return read.failure();
         }
         if (*read == 0) {
-            if (lengthKnown && received < promised) {
+            if (status.contentLength && received < *status.contentLength) {
                 return errorFailure(ERROR_WINHTTP_CONNECTION_ERROR);
             }
             return {};
@@ -390,7 +396,7 @@ Result<ReplyStatus> sendOnce(const HttpRequest& request, Deadline deadline, Repl
     if (!reader.wantBody(status)) {
         return status;
     }
-    if (Status body = readBody(handle, step, deadline, reader); !body) {
+    if (Status body = readBody(handle, status, step, deadline, reader); !body) {
         return body.failure();
     }
     return status;

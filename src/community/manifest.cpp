@@ -4,6 +4,7 @@
 #include "community/versions.hpp"
 #include "core/json_document.hpp"
 #include "core/json_reader.hpp"
+#include "core/log.hpp"
 #include "core/utf8.hpp"
 
 namespace velmora {
@@ -21,7 +22,8 @@ bool hasNonSpace(std::string_view text) {
     return false;
 }
 
-std::optional<std::string> downloadSha256(const JsonDocument& document) {
+// The text of an optional top-level key the records do not hold.
+std::optional<std::string> optionalText(const JsonDocument& document, std::string_view key) {
     std::optional<std::string> found;
     if (document.node(JsonDocument::root).kind != JsonDocument::Kind::object) {
         return found;
@@ -30,13 +32,13 @@ std::optional<std::string> downloadSha256(const JsonDocument& document) {
     for (std::size_t child = JsonDocument::firstChild(JsonDocument::root);
          child < document.end(JsonDocument::root); child = document.nextSibling(child)) {
         const JsonDocument::Node& node = document.node(child);
-        if (!keyMatchesIgnoringCase(node.key, "sha256")) {
+        if (!keyMatchesIgnoringCase(node.key, key)) {
             continue;
         }
         if (node.kind == JsonDocument::Kind::null) {
             found.reset();
         } else {
-            found = node.kind == JsonDocument::Kind::string ? node.text : std::string();
+            found = std::string(node.kind == JsonDocument::Kind::string ? node.text : "");
         }
     }
     return found;
@@ -68,21 +70,37 @@ Manifest fallbackManifest(const CommunitySettings& settings) {
 }
 
 ManifestSnapshot fetchManifest(const CommunitySettings& settings, const ManifestLimits& limits) {
-    ManifestSnapshot result(fallbackManifest(settings));
     HttpRequest request;
     request.url = settings.siteBaseURL + "/launcher.json";
     request.timeLimit = limits.timeLimit;
     request.caFile = settings.caFile;
-    Result<TextReply> reply = fetchText(request, limits.bodyLimit);
+    // Any other status is closed unread: an error page has nothing to give, and a slow one
+    // would hold the cache lock for the whole time limit.
+    Result<TextReply> reply = fetchText(request, limits.bodyLimit, 200);
     if (!reply || reply->status.code != 200) {
-        return result;
+        return ManifestSnapshot(fallbackManifest(settings));
     }
-    Result<JsonDocument> document = JsonDocument::parse(reply->body);
+    return manifestFromText(reply->body, settings, limits);
+}
+
+ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
+                                  const ManifestLimits& limits) {
+    ManifestSnapshot result(fallbackManifest(settings));
+    Result<JsonDocument> document = JsonDocument::parse(body);
     if (!document) {
         return result;
     }
     Manifest decoded;
-    if (!readJson(*document, JsonDocument::root, decoded)) {
+    JsonReadContext context(*document, {.maxListItems = limits.maxListItems});
+    readValue(context, JsonDocument::root, decoded);
+    if (context.cutLists() > 0) {
+        std::string line = "manifest: " + context.firstCut();
+        if (context.cutLists() > 1) {
+            line += "; " + std::to_string(context.cutLists() - 1) + " more lists cut the same way";
+        }
+        logLine(line);
+    }
+    if (!context.status()) {
         return result;
     }
     Manifest& merged = result.manifest;
@@ -96,7 +114,8 @@ ManifestSnapshot fetchManifest(const CommunitySettings& settings, const Manifest
         merged.DownloadURL = std::move(decoded.DownloadURL);
     }
     merged.News = std::move(decoded.News);
-    result.downloadSha256 = downloadSha256(*document);
+    result.downloadSha256 = optionalText(*document, "sha256");
+    result.downloadSignature = optionalText(*document, "signature");
     return result;
 }
 

@@ -13,9 +13,10 @@
 
 namespace velmora {
 
-// A manifest together with what the launcher keeps beside it: the SHA-256 that the document's
-// optional "sha256" key gives for the download. Present but not a string, it is kept as an
-// empty text, which no download matches.
+// A manifest together with what the launcher keeps beside it for the download: the SHA-256
+// that the document's optional "sha256" key gives and the signature of its optional
+// "signature" key. Present but not a string, either is kept as an empty text, which no
+// download matches.
 struct ManifestSnapshot {
     ManifestSnapshot() = default;
     // A bare manifest promises no checksum.
@@ -23,11 +24,15 @@ struct ManifestSnapshot {
 
     Manifest manifest;
     std::optional<std::string> downloadSha256;
+    std::optional<std::string> downloadSignature;  // Base64
 };
 
 struct ManifestLimits {
     std::chrono::milliseconds timeLimit{6'000};
     std::size_t bodyLimit = 1'048'576;
+    // Each list of the document (the servers, the news, a server's mods) keeps at most this many
+    // items: a hostile document must not make the launcher query or draw hundreds of thousands.
+    std::size_t maxListItems = 10'000;
 };
 
 // The manifest built into the launcher, used whenever the community's cannot be had.
@@ -36,6 +41,11 @@ Manifest fallbackManifest(const CommunitySettings& settings);
 // The community's manifest merged over the built-in one; never fails, never reports.
 ManifestSnapshot fetchManifest(const CommunitySettings& settings,
                                const ManifestLimits& limits = {});
+
+// The manifest document `body` merged over the built-in manifest, which alone is returned for
+// a body that is not a manifest. A list cut to the limit is logged.
+ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
+                                  const ManifestLimits& limits = {});
 
 struct ManifestCacheOptions {
     ManifestLimits limits;

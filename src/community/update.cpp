@@ -9,32 +9,48 @@
 #include "community/http_client.hpp"
 #include "platform/error_text.hpp"
 #include "platform/executable_path.hpp"
-#include "platform/start_process.hpp"
 
 namespace velmora {
 namespace {
 
-Failure systemFailure(const std::error_code& error) {
-    return Failure{platform::errorText(error)};
+Failure fileFailure(const std::error_code& error) {
+    return Failure{platform::errorText(error), error == std::errc::no_such_file_or_directory
+                                                   ? ErrorKind::notFound
+                                                   : ErrorKind::io};
 }
 
 Failure lastFileFailure() {
-    return Failure{std::generic_category().message(errno != 0 ? errno : EIO)};
+    return fileFailure(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
 }
 
-// Streams a 200 reply's body into N. N is created only once such a reply has arrived.
+Failure refused(std::string_view why) {
+    return Failure{"обновление отклонено: " + std::string(why), ErrorKind::invalidInput};
+}
+
+// Streams a 200 reply's body into N. N is created only once such a reply has arrived, and only
+// when its body can be taken whole.
 class DownloadWriter final : public ReplyReader {
   public:
-    explicit DownloadWriter(const std::filesystem::path& target) : target_(target) {}
+    DownloadWriter(const std::filesystem::path& target, std::uint64_t sizeLimit,
+                   bool completenessProven)
+        : target_(target), sizeLimit_(sizeLimit), completenessProven_(completenessProven) {}
 
     bool wantBody(const ReplyStatus& status) override {
         if (status.code != 200) {
             return false;
         }
+        if (status.contentLength && *status.contentLength > sizeLimit_) {
+            refusal_ = tooLarge();
+            return false;
+        }
+        if (!status.framed && !completenessProven_) {
+            refusal_ = refused("сервер не сообщил размер файла");
+            return false;
+        }
         errno = 0;
         out_.open(target_, std::ios::binary | std::ios::out | std::ios::trunc);
         if (!out_) {
-            createFailure_ = lastFileFailure();
+            refusal_ = lastFileFailure();
             return false;
         }
         created_ = true;
@@ -42,6 +58,10 @@ class DownloadWriter final : public ReplyReader {
     }
 
     Result<Next> take(std::string_view piece) override {
+        if (piece.size() > sizeLimit_ - written_) {
+            return tooLarge();
+        }
+        written_ += piece.size();
         errno = 0;
         out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         if (!out_) {
@@ -61,19 +81,44 @@ class DownloadWriter final : public ReplyReader {
     }
 
     bool created() const { return created_; }
-    const std::optional<Failure>& createFailure() const { return createFailure_; }
+    // Why a 200 reply's body was not taken.
+    const std::optional<Failure>& refusal() const { return refusal_; }
 
   private:
+    Failure tooLarge() const {
+        return refused("файл больше " + std::to_string(sizeLimit_ >> 20) + " МиБ");
+    }
+
     const std::filesystem::path& target_;
+    std::uint64_t sizeLimit_;
+    bool completenessProven_;
     std::ofstream out_;
+    std::uint64_t written_ = 0;
     bool created_ = false;
-    std::optional<Failure> createFailure_;
+    std::optional<Failure> refusal_;
 };
 
 std::filesystem::path withSuffix(const std::filesystem::path& path, const char* suffix) {
     std::filesystem::path out = path;
     out += suffix;
     return out;
+}
+
+// Starts E, and when it does not start, puts the old version back in its place: a launcher
+// that runs is worth more than a new one that does not.
+Status startOrRestore(const UpdatePaths& paths, const SwapOperations& swap) {
+    Status started = swap.start(paths.executable, paths.executable.parent_path());
+    if (started) {
+        return started;
+    }
+    std::error_code error;
+    swap.rename(paths.previous, paths.executable, error);
+    if (error) {
+        Failure failure = started.failure();
+        failure.message += "; прежняя версия не восстановлена: " + platform::errorText(error);
+        return failure;
+    }
+    return started;
 }
 
 }  // namespace
@@ -85,23 +130,22 @@ UpdatePaths updatePaths(const std::filesystem::path& executable) {
     return {e, withSuffix(e, ".new"), withSuffix(e, ".old")};
 }
 
-Status installUpdate(const std::string& downloadUrl, const std::filesystem::path& caFile,
-                     std::span<const DownloadCheck* const> checks, const UpdateOptions& options) {
-    std::filesystem::path running = options.executable;
-    if (running.empty()) {
-        Result<std::filesystem::path> path = platform::executablePath();
-        if (!path) {
-            return path.failure();
-        }
-        running = *path;
+Result<UpdatePaths> runningUpdatePaths() {
+    Result<std::filesystem::path> running = platform::executablePath();
+    if (!running) {
+        return running.failure();
     }
-    const UpdatePaths paths = updatePaths(running);
+    return updatePaths(*running);
+}
 
+Status installUpdate(const std::string& downloadUrl, const std::filesystem::path& caFile,
+                     const UpdatePaths& paths, std::span<const DownloadCheck* const> checks,
+                     bool completenessProven, const UpdateOptions& options) {
     HttpRequest request;
     request.url = downloadUrl;
     request.timeLimit = options.timeLimit;
     request.caFile = caFile;
-    DownloadWriter writer(paths.download);
+    DownloadWriter writer(paths.download, options.sizeLimit, completenessProven);
     Result<ReplyStatus> status = sendRequest(request, writer);
     Status written = writer.created() ? writer.finish() : Status();
     std::error_code error;
@@ -112,62 +156,70 @@ Status installUpdate(const std::string& downloadUrl, const std::filesystem::path
         return status ? written.failure() : status.failure();
     }
     if (status->code != 200) {
-        return Failure{"не удалось скачать обновление: " + status->text()};
+        return Failure{"не удалось скачать обновление: " + status->text(), ErrorKind::httpStatus};
     }
-    if (writer.createFailure()) {
-        return *writer.createFailure();
+    if (writer.refusal()) {
+        return *writer.refusal();
     }
     auto refuse = [&](Failure failure) -> Status {
         std::error_code ignored;
         std::filesystem::remove(paths.download, ignored);
         return failure;
     };
+    // Nothing is moved before the download has passed every check.
+    const ProgramCheck program;
+    std::vector<const DownloadCheck*> allChecks{&program};
+    allChecks.insert(allChecks.end(), checks.begin(), checks.end());
+    for (const DownloadCheck* check : allChecks) {
+        if (Status verdict = check->check(paths.download); !verdict) {
+            return refuse(verdict.failure());
+        }
+    }
     // The new file takes the old one's permission bits, so it is as executable as E was.
     std::filesystem::perms mode = std::filesystem::status(paths.executable, error).permissions();
     if (!error) {
         std::filesystem::permissions(paths.download, mode, error);
     }
     if (error) {
-        return refuse(systemFailure(error));
-    }
-    for (const DownloadCheck* check : checks) {
-        Status verdict = check->check(paths.download);
-        if (!verdict) {
-            return refuse(verdict.failure());
-        }
+        return refuse(fileFailure(error));
     }
 
     std::filesystem::remove(paths.previous, error);
-    std::filesystem::rename(paths.executable, paths.previous, error);
+    options.swap.rename(paths.executable, paths.previous, error);
     if (error) {
-        return refuse(systemFailure(error));
+        return refuse(fileFailure(error));
     }
-    std::filesystem::rename(paths.download, paths.executable, error);
+    options.swap.rename(paths.download, paths.executable, error);
     if (error) {
-        Failure failure = systemFailure(error);
-        std::filesystem::rename(paths.previous, paths.executable, error);
+        Failure failure = fileFailure(error);
+        options.swap.rename(paths.previous, paths.executable, error);
         return failure;
     }
-    return platform::startDetached(paths.executable, paths.executable.parent_path());
+    return startOrRestore(paths, options.swap);
 }
 
 Status performUpdate(const CommunitySettings& settings, const ManifestSnapshot& manifest,
-                     const std::function<void()>& requestQuit, const UpdateOptions& options) {
+                     const Result<UpdatePaths>& paths, const UpdateOptions& options) {
     const std::string& url = manifest.manifest.DownloadURL;
     if (!isHttpsUrl(url)) {
-        return Failure{"ссылка на обновление недоступна"};
+        return Failure{"ссылка на обновление недоступна", ErrorKind::invalidInput};
+    }
+    if (!paths) {
+        return paths.failure();
     }
     std::optional<Sha256Check> sha256;
+    std::optional<SignatureCheck> signature;
     std::vector<const DownloadCheck*> checks;
     if (manifest.downloadSha256) {
         checks.push_back(&sha256.emplace(*manifest.downloadSha256));
     }
-    Status installed = installUpdate(url, settings.caFile, checks, options);
-    if (!installed) {
-        return installed;
+    if (!options.publicKey.empty()) {
+        if (!manifest.downloadSignature) {
+            return refused("в манифесте нет подписи файла");
+        }
+        checks.push_back(&signature.emplace(options.publicKey, *manifest.downloadSignature));
     }
-    requestQuit();
-    return {};
+    return installUpdate(url, settings.caFile, *paths, checks, !checks.empty(), options);
 }
 
 void cleanupUpdate() {

@@ -1,5 +1,6 @@
 #include "core/json_reader.hpp"
 
+#include "core/json_writer.hpp"
 #include "core/text.hpp"
 
 namespace velmora {
@@ -14,7 +15,7 @@ std::string describeValue(const JsonDocument::Node& node) {
         case JsonDocument::Kind::integer:
             return "число " + std::to_string(node.integer);
         case JsonDocument::Kind::number:
-            return "число " + node.text;
+            return "число " + std::string(node.text);
         case JsonDocument::Kind::string:
             return "строка";
         case JsonDocument::Kind::array:
@@ -70,9 +71,18 @@ std::string JsonReadContext::describePath() const {
     return text;
 }
 
+void JsonReadContext::listCut(std::size_t items) {
+    if (cutLists_++ == 0) {
+        // Built by appending: GCC 12 warns falsely about "x" + std::string&& at -O2.
+        firstCut_ = path_.empty() ? std::string("the document") : toJson(describePath());
+        firstCut_ += " holds " + std::to_string(items) + " items, only the first " +
+                     std::to_string(limits_.maxListItems) + " are read";
+    }
+}
+
 Status JsonReadContext::status() const {
     if (firstError_) {
-        return Failure{*firstError_};
+        return Failure{*firstError_, ErrorKind::invalidInput};
     }
     return {};
 }

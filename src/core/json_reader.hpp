@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -15,12 +17,19 @@
 
 namespace velmora {
 
+// How much of a document from outside a reader takes: a list longer than `maxListItems` keeps
+// its first items, and the rest are never read into records.
+struct JsonReadLimits {
+    std::size_t maxListItems = std::numeric_limits<std::size_t>::max();
+};
+
 // Reads parts of a JSON document into values that already hold their defaults. A value of the
 // wrong type is skipped and remembered; reading goes on, and the first such error is reported
 // once everything else has been read.
 class JsonReadContext {
   public:
-    explicit JsonReadContext(const JsonDocument& document) : document_(document) {}
+    explicit JsonReadContext(const JsonDocument& document, JsonReadLimits limits = {})
+        : document_(document), limits_(limits) {}
 
     const JsonDocument& document() const { return document_; }
     const JsonDocument::Node& node(std::size_t index) const { return document_.node(index); }
@@ -34,12 +43,22 @@ class JsonReadContext {
 
     Status status() const;
 
+    std::size_t maxListItems() const { return limits_.maxListItems; }
+    // Records that the list at the current path holds `items`, more than the limit.
+    void listCut(std::size_t items);
+    // The lists cut short: how many, and a description of the first for a log line.
+    std::size_t cutLists() const { return cutLists_; }
+    const std::string& firstCut() const { return firstCut_; }
+
   private:
     std::string describePath() const;
 
     const JsonDocument& document_;
+    JsonReadLimits limits_;
     std::vector<std::variant<std::string_view, std::size_t>> path_;
     std::optional<std::string> firstError_;
+    std::size_t cutLists_ = 0;
+    std::string firstCut_;
 };
 
 void readValue(JsonReadContext& context, std::size_t index, std::string& out);
@@ -63,11 +82,17 @@ void readValue(JsonReadContext& context, std::size_t index, List<T>& out) {
     // A list is replaced, not merged: each element starts from an empty record.
     std::vector<T> items;
     const JsonDocument& document = context.document();
-    for (std::size_t child = JsonDocument::firstChild(index), position = 0;
-         child < document.end(index); child = document.nextSibling(child), ++position) {
-        context.enterIndex(position);
-        readValue(context, child, items.emplace_back());
-        context.leave();
+    std::size_t position = 0;
+    for (std::size_t child = JsonDocument::firstChild(index); child < document.end(index);
+         child = document.nextSibling(child), ++position) {
+        if (position < context.maxListItems()) {
+            context.enterIndex(position);
+            readValue(context, child, items.emplace_back());
+            context.leave();
+        }
+    }
+    if (position > items.size()) {
+        context.listCut(position);
     }
     out = std::move(items);
 }
@@ -125,7 +150,7 @@ void readValue(JsonReadContext& context, std::size_t index, Record& record) {
     // one wins, whatever their letter case.
     for (std::size_t child = JsonDocument::firstChild(index); child < document.end(index);
          child = document.nextSibling(child)) {
-        const std::string& key = context.node(child).key;
+        const std::string_view key = context.node(child).key;
         std::size_t field = detail::findField<Record>(key);
         if (field == fieldCount) {
             continue;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -34,5 +36,8 @@ std::string hexLower(std::string_view bytes);
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
 std::string base64Encode(std::span<const unsigned char> bytes);
+// The bytes of standard Base64 text with its padding; nothing for anything else (another
+// alphabet, white space, missing or misplaced padding, bits left over).
+std::optional<std::vector<unsigned char>> base64Decode(std::string_view text);
 
 }  // namespace velmora

@@ -11,18 +11,26 @@ namespace {
 constexpr std::size_t columns = 6;
 using Row = std::array<std::string, columns>;
 
-// Text from the manifest or a game server goes to a terminal: control characters would let it
-// move the cursor or rewrite the screen, so each becomes U+FFFD, as does invalid UTF-8.
+// C0 and C1 controls let text move the cursor or rewrite the screen (U+009B starts a control
+// sequence as ESC [ does); the bidirectional overrides and isolates reorder what follows them,
+// so a row can show other values than it holds.
+bool rewritesTheScreen(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// Text from the manifest or a game server goes to a terminal: each character that could change
+// how the table reads becomes U+FFFD, as does invalid UTF-8.
 std::string printable(std::string_view text) {
-    std::string valid = toValidUtf8(text);
     std::string out;
-    for (char c : valid) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+    for (std::size_t at = 0; at < text.size();) {
+        const CodePoint c = codePointAt(text, at);
+        if (c.length == 0 || rewritesTheScreen(c.value)) {
             out += replacementCharacter;
         } else {
-            out += c;
+            out.append(text, at, c.length);
         }
+        at += std::max<std::size_t>(c.length, 1);
     }
     return out;
 }

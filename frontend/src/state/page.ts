@@ -21,6 +21,8 @@ export interface PageState {
   info: Omit<LauncherInfo, 'news'> & { news: NewsItem[] }
   updating: boolean
   saved: boolean
+  // Why the last save failed, shown in place of the notice until the next save.
+  saveError: string
   detectMessage: string
   toastText: string
   modLoading: boolean
@@ -52,6 +54,7 @@ export function createPage() {
     info: { currentVersion: '', latestVersion: '', updateAvailable: false, downloadUrl: '', news: [] },
     updating: false,
     saved: false,
+    saveError: '',
     detectMessage: '',
     toastText: '',
     modLoading: false,
@@ -216,9 +219,12 @@ export function createPage() {
   async function saveSettings() {
     try {
       await api.saveConfig({ ...state.settings })
-    } catch {
+    } catch (reason) {
+      state.saved = false
+      state.saveError = errorText(reason)
       return
     }
+    state.saveError = ''
     state.saved = true
     clearTimeout(savedTimer)
     savedTimer = setTimeout(() => {

@@ -1,7 +1,6 @@
 #include "community/a2s/host_resolver.hpp"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 #include <asio/error.hpp>
@@ -37,8 +36,8 @@ BlockingLookup systemLookup() {
     };
 }
 
-HostResolver::HostResolver(asio::io_context& io, BlockingLookup lookup)
-    : io_(io), lookup_(std::move(lookup)), bridge_(std::make_shared<Bridge>()) {
+HostResolver::HostResolver(asio::io_context& io, BlockingLookup lookup, LookupPool& pool)
+    : io_(io), lookup_(std::move(lookup)), pool_(pool), bridge_(std::make_shared<Bridge>()) {
     bridge_->io = &io_;
 }
 
@@ -83,19 +82,21 @@ void HostResolver::resolve(const std::string& host, std::int64_t port,
 }
 
 void HostResolver::startLookup(const std::string& host) {
-    try {
-        std::thread([bridge = bridge_, lookup = lookup_, host, self = this] {
-            std::error_code ec;
-            const asio::ip::address address = lookup(host, ec);
+    pool_.post([bridge = bridge_, lookup = lookup_, host, self = this] {
+        {
             std::lock_guard lock(bridge->mu);
-            if (bridge->io != nullptr) {
-                asio::post(*bridge->io,
-                           [self, host, ec, address] { self->finishLookup(host, ec, address); });
+            if (bridge->io == nullptr) {
+                return;
             }
-        }).detach();
-    } catch (const std::system_error& failure) {
-        asio::post(io_, [this, host, ec = failure.code()] { finishLookup(host, ec, {}); });
-    }
+        }
+        std::error_code ec;
+        const asio::ip::address address = lookup(host, ec);
+        std::lock_guard lock(bridge->mu);
+        if (bridge->io != nullptr) {
+            asio::post(*bridge->io,
+                       [self, host, ec, address] { self->finishLookup(host, ec, address); });
+        }
+    });
 }
 
 void HostResolver::finishLookup(const std::string& host, std::error_code ec,

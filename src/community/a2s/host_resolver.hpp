@@ -15,9 +15,11 @@
 #include <asio/ip/udp.hpp>
 #include <asio/steady_timer.hpp>
 
+#include "community/a2s/lookup_pool.hpp"
+
 namespace velmora {
 
-// Looks a host name up the blocking way; it runs on a thread of its own.
+// Looks a host name up the blocking way; it runs on a thread of the lookup pool.
 using BlockingLookup = std::function<asio::ip::address(const std::string& host, std::error_code&)>;
 
 // The system's name lookup; of several addresses the first IPv4 one is taken, since an IPv6
@@ -25,16 +27,18 @@ using BlockingLookup = std::function<asio::ip::address(const std::string& host, 
 BlockingLookup systemLookup();
 
 // Turns a host and query port into the endpoint to query, for the queries of one loop. An
-// address literal needs no lookup. A name is looked up on a thread of its own, shared by every
-// query of the loop that names the same host, and each query waits for it no longer than its
-// own limit: the loop never blocks on a name server, and a hanging lookup holds up nobody past
-// their deadlines. A found address serves the rest of the loop's life; a failure is looked up
-// anew by the next query that asks.
+// address literal needs no lookup. A name is looked up once on a thread of the lookup pool,
+// shared by every query of the loop that names the same host, and each query waits for it no
+// longer than its own limit: the loop never blocks on a name server, and a hanging lookup
+// holds up nobody past their deadlines. A found address serves the rest of the loop's life; a
+// failure is looked up anew by the next query that asks. Lookups still queued when the
+// resolver goes are never made.
 class HostResolver {
   public:
     using Handler = std::function<void(std::error_code, asio::ip::udp::endpoint)>;
 
-    explicit HostResolver(asio::io_context& io, BlockingLookup lookup = systemLookup());
+    explicit HostResolver(asio::io_context& io, BlockingLookup lookup = systemLookup(),
+                          LookupPool& pool = LookupPool::shared());
     ~HostResolver();
     HostResolver(const HostResolver&) = delete;
     HostResolver& operator=(const HostResolver&) = delete;
@@ -68,6 +72,7 @@ class HostResolver {
 
     asio::io_context& io_;
     BlockingLookup lookup_;
+    LookupPool& pool_;
     std::shared_ptr<Bridge> bridge_;
     std::map<std::string, Lookup> lookups_;
 };

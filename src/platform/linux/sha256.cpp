@@ -1,6 +1,5 @@
 #include "platform/sha256.hpp"
 
-#include <array>
 #include <cerrno>
 #include <fstream>
 #include <memory>
@@ -12,10 +11,10 @@
 
 namespace velmora::platform {
 
-Result<std::string> sha256OfFile(const std::filesystem::path& file) {
+Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return Failure{std::generic_category().message(errno)};
+        return Failure{std::generic_category().message(errno), ErrorKind::io};
     }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
@@ -28,12 +27,11 @@ Result<std::string> sha256OfFile(const std::filesystem::path& file) {
         EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        return Failure{std::generic_category().message(errno)};
+        return Failure{std::generic_category().message(errno), ErrorKind::io};
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    return hexLower(std::span(digest.data(), length));
+    Sha256Digest digest;
+    EVP_DigestFinal_ex(context.get(), digest.data(), nullptr);
+    return digest;
 }
 
 }  // namespace velmora::platform

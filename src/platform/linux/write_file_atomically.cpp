@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -31,12 +32,29 @@ Status writeAll(int descriptor, std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            return Failure{errorText(errno)};
+            return Failure{errorText(errno), ErrorKind::io};
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     if (fsync(descriptor) != 0) {
-        return Failure{errorText(errno)};
+        return Failure{errorText(errno), ErrorKind::io};
+    }
+    return {};
+}
+
+// The rename that replaces the file ignores the file's own permissions, so they are checked
+// here. The owner's write bit decides even for root, who may write anything: a file its owner
+// made read-only is meant to stay as it is.
+Status checkWritable(const std::filesystem::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        return Failure{errorText(EACCES), ErrorKind::refused};
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+        return Failure{errorText(errno), ErrorKind::refused};
     }
     return {};
 }
@@ -44,17 +62,20 @@ Status writeAll(int descriptor, std::string_view bytes) {
 }  // namespace
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    if (Status writable = checkWritable(path); !writable) {
+        return writable;
+    }
     std::filesystem::path temporary = temporaryBeside(path);
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (descriptor < 0) {
-        return Failure{errorText(errno)};
+        return Failure{errorText(errno), ErrorKind::io};
     }
     Status written = writeAll(descriptor, bytes);
     if (close(descriptor) != 0 && written.ok()) {
-        written = Failure{errorText(errno)};
+        written = Failure{errorText(errno), ErrorKind::io};
     }
     if (written.ok() && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = Failure{errorText(errno)};
+        written = Failure{errorText(errno), ErrorKind::io};
     }
     if (!written.ok()) {
         unlink(temporary.c_str());

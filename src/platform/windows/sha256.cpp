@@ -31,7 +31,7 @@ struct File {
 };
 
 Failure lastError() {
-    return Failure{lastErrorText()};
+    return Failure{lastErrorText(), ErrorKind::io};
 }
 
 struct Hash {
@@ -45,7 +45,7 @@ struct Hash {
 
 }  // namespace
 
-Result<std::string> sha256OfFile(const std::filesystem::path& file) {
+Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
     File in;
     in.handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -72,9 +72,9 @@ Result<std::string> sha256OfFile(const std::filesystem::path& file) {
         }
         BCryptHashData(hash.handle, reinterpret_cast<PUCHAR>(buffer.data()), read, 0);
     }
-    std::array<unsigned char, 32> digest;
+    Sha256Digest digest;
     BCryptFinishHash(hash.handle, digest.data(), static_cast<ULONG>(digest.size()), 0);
-    return hexLower(digest);
+    return digest;
 }
 
 }  // namespace velmora::platform

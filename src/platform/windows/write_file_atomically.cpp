@@ -26,12 +26,23 @@ Status writeAll(HANDLE file, std::string_view bytes) {
         DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
-            return Failure{lastErrorText()};
+            return Failure{lastErrorText(), ErrorKind::io};
         }
         bytes.remove_prefix(written);
     }
     if (!FlushFileBuffers(file)) {
-        return Failure{lastErrorText()};
+        return Failure{lastErrorText(), ErrorKind::io};
+    }
+    return {};
+}
+
+// The replacing move would fail on a read-only file too, but only after the new content had
+// been written out beside it.
+Status checkWritable(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return Failure{lastErrorText(), ErrorKind::refused};
     }
     return {};
 }
@@ -39,19 +50,22 @@ Status writeAll(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    if (Status writable = checkWritable(path); !writable) {
+        return writable;
+    }
     std::filesystem::path temporary = temporaryBeside(path);
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return Failure{lastErrorText()};
+        return Failure{lastErrorText(), ErrorKind::io};
     }
     Status written = writeAll(file, bytes);
     if (!CloseHandle(file) && written.ok()) {
-        written = Failure{lastErrorText()};
+        written = Failure{lastErrorText(), ErrorKind::io};
     }
     if (written.ok() && !MoveFileExW(temporary.c_str(), path.c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        written = Failure{lastErrorText()};
+        written = Failure{lastErrorText(), ErrorKind::io};
     }
     if (!written.ok()) {
         DeleteFileW(temporary.c_str());

@@ -77,6 +77,31 @@ TEST(HostResolver, QueriesOfOneHostShareOneLookup) {
     }
 }
 
+TEST(HostResolver, ManyNamesTakeNoMoreThanThePoolsThreads) {
+    std::atomic<int> active{0};
+    std::atomic<int> most{0};
+    BlockingLookup counting = [&](const std::string&, std::error_code&) {
+        const int now = ++active;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(1ms);
+        --active;
+        return asio::ip::address(asio::ip::make_address_v4("127.0.0.7"));
+    };
+    LookupPool pool(4);
+    asio::io_context io;
+    HostResolver resolver(io, counting, pool);
+    const int names = 2000;
+    int resolved = 0;
+    for (int i = 0; i < names; ++i) {
+        resolver.resolve("host" + std::to_string(i) + ".example", 27016, 60s,
+                         [&](std::error_code ec, asio::ip::udp::endpoint) { resolved += !ec; });
+    }
+    io.run();
+    EXPECT_EQ(resolved, names);
+    EXPECT_LE(most, 4);
+}
+
 TEST(HostResolver, AFailedLookupIsTriedAgainByTheNextQuery) {
     auto calls = std::make_shared<std::atomic<int>>(0);
     asio::io_context io;

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ int saveInLimitedChild(const Config& settings, bool dieAtTheLimit) {
         }
         rlimit limit{64 << 10, 64 << 10};
         setrlimit(RLIMIT_FSIZE, &limit);
-        saveConfig(settings);
+        std::ignore = saveConfig(settings);
         _exit(0);
     }
     int status = 0;
@@ -39,7 +40,7 @@ TEST(ConfigInterruptedSave, LeavesTheOldFileWhole) {
     for (const Case& c : cases) {
         testsupport::TemporaryAppData appData;
         const Config old{"Old", "C:\\DayZ\\DayZ_x64.exe", "-old"};
-        saveConfig(old);
+        ASSERT_TRUE(saveConfig(old).ok());
 
         int status = saveInLimitedChild({std::string(1 << 20, 'n'), "", ""}, c.dieAtTheLimit);
         if (c.dieAtTheLimit) {
@@ -57,7 +58,7 @@ TEST(ConfigInterruptedSave, LeavesTheOldFileWhole) {
 
 TEST(ConfigInterruptedSave, AFailedWriteLeavesNothingBehind) {
     testsupport::TemporaryAppData appData;
-    saveConfig({"Old", "", ""});
+    ASSERT_TRUE(saveConfig({"Old", "", ""}).ok());
     saveInLimitedChild({std::string(1 << 20, 'n'), "", ""}, false);
     auto entries = std::filesystem::directory_iterator(appData.configFile().parent_path());
     EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);

@@ -42,6 +42,14 @@ TEST_F(HttpClientTest, FollowsTenRedirectsAndRefusesAnEleventh) {
     ASSERT_FALSE(eleven.ok());
     EXPECT_EQ(eleven.failure().kind, ErrorKind::protocol) << eleven.error();
     EXPECT_EQ(community->requestCount("/redirect/0"), 0u);
+
+    // Relative forms resolve as a browser's would.
+    community->setReply("/a/b/c", Reply{.status = 302,
+                                        .reason = "Found",
+                                        .headers = {{"Location", "../../redirect/./0?x#y"}}});
+    Result<TextReply> relative = fetchText(get("/a/b/c"), 1024);
+    ASSERT_TRUE(relative.ok()) << relative.error();
+    EXPECT_EQ(relative->body, "arrived");
 }
 
 TEST_F(HttpClientTest, RefusesPlainHttpBeforeSendingAnything) {
@@ -88,6 +96,20 @@ TEST_F(HttpClientTest, FailsWhenTheReplyBreaksOff) {
     Result<TextReply> cut = fetchText(get("/cut"), 1024);
     ASSERT_FALSE(cut.ok());
     EXPECT_EQ(cut.failure().kind, ErrorKind::io) << cut.error();
+}
+
+TEST_F(HttpClientTest, ClosesTheBodyOfAnUnwantedStatusUnread) {
+    // Read, this error page would hold the client until the time limit.
+    community->setReply(
+        "/error",
+        Reply{
+            .status = 404, .reason = "Not Found", .body = "partial", .fault = Reply::Fault::stall});
+    HttpRequest request = get("/error");
+    request.timeLimit = std::chrono::seconds(5);
+    Result<TextReply> reply = fetchText(request, 1024, 200);
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(reply->status.code, 404);
+    EXPECT_EQ(reply->body, "");
 }
 
 TEST_F(HttpClientTest, OneTimeLimitCoversEveryRedirect) {

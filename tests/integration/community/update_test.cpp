@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "community_fixture.hpp"
+#include "platform/environment_variables.hpp"
+#include "platform/error_text.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/sha256.hpp"
+#include "platform/start_process.hpp"
 
 namespace velmora {
 namespace {
@@ -27,6 +30,23 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// What the test build made beside this binary: the probe, the keys and the probe's signature.
+fs::path beside(const std::string& name) {
+    return platform::executablePath()->parent_path() / name;
+}
+
+fs::path probe() {
+    return beside("update_probe" + platform::executablePath()->extension().string());
+}
+
+// Waits, within a bound, for `path` to appear.
+bool appears(const fs::path& path) {
+    for (int i = 0; i < 400 && !fs::exists(path); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fs::exists(path);
+}
+
 // A launcher folder of its own: E holds "old launcher" until an update replaces it.
 class UpdateTest : public CommunityTest {
   protected:
@@ -40,21 +60,31 @@ class UpdateTest : public CommunityTest {
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        executable = folder / "launcher.exe";
-        writeFile(executable, "old launcher");
-        // A real launcher is executable, and the new one must inherit that.
-        fs::permissions(executable, fs::perms::owner_exec, fs::perm_options::add);
-        options.executable = executable;
+        paths = updatePaths(folder / "launcher.exe");
+        resetLauncher();
         options.timeLimit = std::chrono::seconds(20);
+        fresh = readFile(probe());
+        ASSERT_FALSE(fresh.empty());
     }
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
 
-    static fs::path probe() {
-        fs::path self = *platform::executablePath();
-        return self.parent_path() / ("update_probe" + self.extension().string());
+    void resetLauncher() {
+        std::error_code ignored;
+        // The launcher an earlier case started may still run from E, and Windows lets a
+        // running program's file be renamed but not rewritten.
+        if (fs::exists(paths.executable)) {
+            fs::create_directories(folder / "retired");
+            fs::rename(paths.executable, folder / "retired" / std::to_string(++retired));
+        }
+        fs::remove_all(paths.download, ignored);
+        fs::remove_all(paths.previous, ignored);
+        fs::remove(folder / "update-probe-ran", ignored);
+        writeFile(paths.executable, "old launcher");
+        // A real launcher is executable, and the new one must inherit that.
+        fs::permissions(paths.executable, fs::perms::owner_exec, fs::perm_options::add);
     }
 
     ManifestSnapshot offering(const std::string& path) {
@@ -64,41 +94,146 @@ class UpdateTest : public CommunityTest {
     }
 
     Status update(const ManifestSnapshot& manifest) {
-        return performUpdate(
-            settings(), manifest, [this] { ++quits; }, options);
+        return performUpdate(settings(), manifest, paths, options);
     }
 
     bool onlyTheOldLauncher() const {
-        return readFile(executable) == "old launcher" && !fs::exists(folder / "launcher.exe.new");
+        return readFile(paths.executable) == "old launcher" && !fs::exists(paths.download) &&
+               !fs::exists(paths.previous);
+    }
+
+    bool newLauncherInstalledAndStarted() {
+        return readFile(paths.executable) == fresh && readFile(paths.previous) == "old launcher" &&
+               !fs::exists(paths.download) && appears(folder / "update-probe-ran");
     }
 
     fs::path folder;
-    fs::path executable;
+    UpdatePaths paths;
     UpdateOptions options;
-    int quits = 0;
+    std::string fresh;  // the new launcher: the probe
+    int retired = 0;
 };
 
-TEST_F(UpdateTest, SwapsInTheCheckedDownloadStartsItAndQuits) {
-    const std::string fresh = readFile(probe());
-    ASSERT_FALSE(fresh.empty());
+TEST_F(UpdateTest, SwapsInTheCheckedDownloadAndStartsItInItsFolder) {
     community->setReply("/download", Reply{.body = fresh});
-    writeFile(folder / "launcher.exe.new", "left over from an earlier try, and much longer");
-    writeFile(folder / "launcher.exe.old", "an even older launcher");
+    writeFile(paths.download, "left over from an earlier try, and much longer");
+    writeFile(paths.previous, "an even older launcher");
     ManifestSnapshot manifest = offering("/download");
     manifest.downloadSha256 = *platform::sha256OfFile(probe());
 
     Status result = update(manifest);
 
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(readFile(executable), fresh);
-    EXPECT_EQ(readFile(folder / "launcher.exe.old"), "old launcher");
-    EXPECT_FALSE(fs::exists(folder / "launcher.exe.new"));
-    const fs::path marker = folder / "update-probe-ran";
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(newLauncherInstalledAndStarted());
+}
+
+TEST_F(UpdateTest, WithTheCommunitysKeyOnlyItsSignatureIsInstalled) {
+    options.publicKey = readFile(beside("update-key.pub.b64"));
+    const std::string signature = readFile(beside("update_probe.sig.b64"));
+    ASSERT_FALSE(options.publicKey.empty());
+    ASSERT_FALSE(signature.empty());
+    const std::string unverified = "обновление отклонено: подпись файла не подтверждена";
+
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::string> signature;
+        std::string publicKey;
+        std::string error;  // empty: installed
+    };
+    const std::vector<Case> cases{
+        {"signed by the community", fresh, signature, options.publicKey, ""},
+        {"signed with another key", fresh, signature, readFile(beside("other-key.pub.b64")),
+         unverified},
+        {"damaged on the way", fresh + "x", signature, options.publicKey, unverified},
+        {"signature not Base64", fresh, "not a signature", options.publicKey, unverified},
+        {"no signature", fresh, std::nullopt, options.publicKey,
+         "обновление отклонено: в манифесте нет подписи файла"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLauncher();
+        community->clear();
+        community->setReply("/download", Reply{.body = c.body});
+        ManifestSnapshot manifest = offering("/download");
+        manifest.downloadSignature = c.signature;
+        options.publicKey = c.publicKey;
+
+        Status result = update(manifest);
+
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_TRUE(newLauncherInstalledAndStarted());
+            continue;
+        }
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(result.failure().kind, ErrorKind::invalidInput);
+        EXPECT_TRUE(onlyTheOldLauncher());
     }
-    EXPECT_TRUE(fs::exists(marker)) << "the new launcher did not start in its own folder";
+    EXPECT_EQ(community->requestCount("/download"), 0u) << "nothing unsigned is downloaded";
+}
+
+TEST_F(UpdateTest, RefusesWhatIsNotAProgramBeforeAnyRename) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"", "обновление отклонено: скачанный файл пуст"},
+        {"<!DOCTYPE html><html><body>502 Bad Gateway</body></html>",
+         "обновление отклонено: скачанный файл не является программой для этой системы"},
+    };
+    for (const auto& [body, error] : cases) {
+        SCOPED_TRACE(error);
+        community->setReply("/download", Reply{.body = body});
+        Status result = update(offering("/download"));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), error);
+        EXPECT_TRUE(onlyTheOldLauncher());
+    }
+}
+
+TEST_F(UpdateTest, InstallsOnlyADownloadKnownToBeWhole) {
+    const std::string digest = *platform::sha256OfFile(probe());
+    struct Case {
+        const char* name;
+        Reply::Framing framing;
+        std::optional<std::string> sha256;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"length", Reply::Framing::length, std::nullopt, true},
+        {"chunked", Reply::Framing::chunked, std::nullopt, true},
+        {"unframed", Reply::Framing::none, std::nullopt, false},
+        {"unframed with a checksum", Reply::Framing::none, digest, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLauncher();
+        community->setReply("/download", Reply{.body = fresh, .framing = c.framing});
+        ManifestSnapshot manifest = offering("/download");
+        manifest.downloadSha256 = c.sha256;
+
+        Status result = update(manifest);
+
+        if (c.installed) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_TRUE(newLauncherInstalledAndStarted());
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), "обновление отклонено: сервер не сообщил размер файла");
+            EXPECT_TRUE(onlyTheOldLauncher());
+        }
+    }
+}
+
+TEST_F(UpdateTest, RefusesADownloadOverTheSizeLimit) {
+    options.sizeLimit = 1 << 20;
+    for (Reply::Framing framing : {Reply::Framing::length, Reply::Framing::chunked}) {
+        community->setReply("/download",
+                            Reply{.body = fresh + std::string(1 << 20, 'x'), .framing = framing});
+        Status result = update(offering("/download"));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "обновление отклонено: файл больше 1 МиБ");
+        EXPECT_TRUE(onlyTheOldLauncher());
+    }
 }
 
 TEST_F(UpdateTest, RefusesAnAddressThatIsNotHttps) {
@@ -112,7 +247,6 @@ TEST_F(UpdateTest, RefusesAnAddressThatIsNotHttps) {
     }
     EXPECT_TRUE(community->requests().empty());
     EXPECT_TRUE(onlyTheOldLauncher());
-    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(UpdateTest, FailedDownloadLeavesTheLauncherAlone) {
@@ -139,15 +273,14 @@ TEST_F(UpdateTest, FailedDownloadLeavesTheLauncherAlone) {
         ASSERT_FALSE(result.ok());
         if (!c.error.empty()) {
             EXPECT_EQ(result.error(), c.error);
+            EXPECT_EQ(result.failure().kind, ErrorKind::httpStatus);
         }
         EXPECT_TRUE(onlyTheOldLauncher());
-        EXPECT_FALSE(fs::exists(folder / "launcher.exe.old"));
     }
-    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(UpdateTest, ChecksumMismatchRefusesTheDownload) {
-    community->setReply("/download", Reply{.body = "tampered launcher"});
+    community->setReply("/download", Reply{.body = fresh + "tampered"});
     for (const std::string& digest : {std::string(64, '0'), std::string("not a digest")}) {
         ManifestSnapshot manifest = offering("/download");
         manifest.downloadSha256 = digest;
@@ -158,26 +291,123 @@ TEST_F(UpdateTest, ChecksumMismatchRefusesTheDownload) {
     }
 }
 
-TEST_F(UpdateTest, FailedMoveAsideDeletesTheDownloadAndKeepsTheLauncher) {
-    // A folder in O's place that cannot be removed makes the rename of E to O fail.
-    fs::create_directories(folder / "launcher.exe.old" / "busy");
-    community->setReply("/download", Reply{.body = "new launcher"});
-    Status result = update(offering("/download"));
-    ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(onlyTheOldLauncher());
-    EXPECT_EQ(quits, 0);
+// Each step of the swap that can fail, and what it must leave: always a launcher at E.
+TEST_F(UpdateTest, EveryFailedStepLeavesALauncherAtE) {
+    const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+    auto failRenameFrom = [&](const fs::path& failing) {
+        return [&, failing](const fs::path& from, const fs::path& to, std::error_code& error) {
+            if (from == failing) {
+                error = denied;
+            } else {
+                fs::rename(from, to, error);
+            }
+        };
+    };
+    const SwapOperations system = SwapOperations::system();
+    SwapOperations renameToOFails = system;
+    renameToOFails.rename = failRenameFrom(paths.executable);
+    SwapOperations renameToEFails = system;
+    renameToEFails.rename = failRenameFrom(paths.download);
+    SwapOperations startFails = system;
+    startFails.start = [](const fs::path&, const fs::path&) {
+        return Status(Failure{"no such program", ErrorKind::notFound});
+    };
+
+    struct Case {
+        const char* name;
+        SwapOperations swap;
+        bool nAsAFolder;    // creating N fails
+        bool nLeftBehind;   // the download stays on disk
+        std::string error;  // empty: whatever the system says
+    };
+    const std::string deniedText = platform::errorText(denied);
+    const std::vector<Case> cases{
+        {"creating N", system, true, true, ""},
+        {"renaming E to O", renameToOFails, false, false, deniedText},
+        {"renaming N to E", renameToEFails, false, true, deniedText},
+        {"starting E", startFails, false, false, "no such program"},
+    };
+    community->setReply("/download", Reply{.body = fresh});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLauncher();
+        if (c.nAsAFolder) {
+            fs::create_directories(paths.download / "busy");
+        }
+        options.swap = c.swap;
+
+        Status result = update(offering("/download"));
+
+        ASSERT_FALSE(result.ok());
+        if (!c.error.empty()) {
+            EXPECT_EQ(result.error(), c.error);
+        }
+        EXPECT_EQ(readFile(paths.executable), "old launcher");
+        EXPECT_FALSE(fs::exists(paths.previous));
+        EXPECT_EQ(fs::exists(paths.download), c.nLeftBehind);
+        EXPECT_FALSE(fs::exists(folder / "update-probe-ran"));
+    }
+}
+
+TEST_F(UpdateTest, AfterAFailedStartTheNextUpdateWorksOnTheSameFiles) {
+    community->setReply("/download", Reply{.body = fresh});
+    int starts = 0;
+    options.swap.start = [&](const fs::path& program, const fs::path& workingFolder) {
+        return ++starts == 1 ? Status(Failure{"busy"})
+                             : platform::startDetached(program, workingFolder);
+    };
+    ASSERT_FALSE(update(offering("/download")).ok());
+    Status second = update(offering("/download"));
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_TRUE(newLauncherInstalledAndStarted());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3)
+        << "E, O and the probe's mark, nothing of E.old.new or E.old.old";
+}
+
+// A real launcher process: after its first update the system names the moved file, E.old, as
+// the running executable, and the second must still work on E.
+TEST_F(UpdateTest, TwoUpdatesInOneRunOfTheLauncher) {
+    const fs::path launcher = paths.executable;
+    fs::copy_file(beside("update_twice" + platform::executablePath()->extension().string()),
+                  launcher, fs::copy_options::overwrite_existing);
+    community->setReply("/launcher.json", Reply{.body = R"({"download_url":")" +
+                                                        community->baseUrl() + "/download\"}"});
+    community->setReply("/download", Reply{.body = fresh});
+    const fs::path result = folder / "results.txt";
+    for (const auto& [name, value] : {std::pair{"VELMORA_TEST_SITE", community->baseUrl()},
+                                      std::pair{"VELMORA_TEST_CA", community->caFile().string()},
+                                      std::pair{"VELMORA_TEST_RESULT", result.string()}}) {
+        platform::setEnvironmentVariable(name, value);
+    }
+
+    ASSERT_TRUE(platform::startDetached(launcher, folder).ok());
+    ASSERT_TRUE(appears(result)) << "the launcher did not finish its updates";
+
+    std::istringstream lines(readFile(result));
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(first, "ok");
+    EXPECT_EQ(readFile(launcher), fresh);
+    EXPECT_FALSE(fs::exists(folder / "launcher.exe.old.new"));
+    EXPECT_FALSE(fs::exists(folder / "launcher.exe.old.old"));
+    // Windows keeps the running file, now E.old, from being replaced, so there the second
+    // update may fail; it must then leave the first one's launcher in place.
+    if (second == "ok") {
+        EXPECT_EQ(readFile(paths.previous), fresh);
+    }
 }
 
 TEST_F(UpdateTest, CleanupRemovesTheOldVersionAndSaysNothingWhenItCannot) {
-    writeFile(folder / "launcher.exe.old", "old");
-    cleanupUpdate(executable);
-    EXPECT_FALSE(fs::exists(folder / "launcher.exe.old"));
-    cleanupUpdate(executable);
+    writeFile(paths.previous, "old");
+    cleanupUpdate(paths.executable);
+    EXPECT_FALSE(fs::exists(paths.previous));
+    cleanupUpdate(paths.executable);
 
-    fs::create_directories(folder / "launcher.exe.old" / "busy");
-    cleanupUpdate(executable);
-    EXPECT_TRUE(fs::exists(folder / "launcher.exe.old"));
-    EXPECT_TRUE(fs::exists(executable));
+    fs::create_directories(paths.previous / "busy");
+    cleanupUpdate(paths.executable);
+    EXPECT_TRUE(fs::exists(paths.previous));
+    EXPECT_TRUE(fs::exists(paths.executable));
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ void writeFile(const std::filesystem::path& file, std::string_view content) {
 
 class Discovery : public ::testing::Test {
   protected:
-    void useGamePath(const std::string& path) { saveConfig({"Survivor", path, ""}); }
+    void useGamePath(const std::string& path) {
+        ASSERT_TRUE(saveConfig({"Survivor", path, ""}).ok());
+    }
 
     testsupport::TemporaryAppData appData;
     testsupport::FakeSteam steam;

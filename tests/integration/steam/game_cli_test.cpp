@@ -35,7 +35,8 @@ TEST_F(GameCli, ShowsTheGameAndTheSignedInAccount) {
 
 TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     std::string whyNot;
-    std::unique_ptr<testsupport::TestCommunity> community = testsupport::TestCommunity::open(whyNot);
+    std::unique_ptr<testsupport::TestCommunity> community =
+        testsupport::TestCommunity::open(whyNot);
     if (!community) {
         GTEST_SKIP() << whyNot;
     }

@@ -8,7 +8,7 @@ namespace {
 using Arguments = std::vector<std::string>;
 
 TEST_F(LaunchTest, StartsTheGameInItsFolderWithTheArgumentList) {
-    saveConfig({"Настройки", "", "  -window   -nosplash "});
+    ASSERT_TRUE(saveConfig({"Настройки", "", "  -window   -nosplash "}).ok());
     int reports = 0;
     steps.startReport = [&] { ++reports; };
     ASSERT_TRUE(launch(""));
@@ -23,7 +23,8 @@ TEST_F(LaunchTest, StartsTheGameInItsFolderWithTheArgumentList) {
 }
 
 TEST_F(LaunchTest, EveryArgumentArrivesWhole) {
-    saveConfig({"", "", "-profiles=\"C:\\My Profiles\\\" \\\\server\\share\\ -x=\"\""});
+    ASSERT_TRUE(
+        saveConfig({"", "", "-profiles=\"C:\\My Profiles\\\" \\\\server\\share\\ -x=\"\""}).ok());
     const std::string nick = "Иван \"Грозный\" \\\\\" \\";
     ASSERT_TRUE(launch(nick));
     std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);

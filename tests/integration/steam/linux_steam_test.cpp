@@ -177,7 +177,7 @@ TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLin
     using Entries = std::filesystem::directory_iterator;
     EXPECT_EQ(std::distance(Entries(pathFromUtf8(gameFolder)), Entries()), 1) << "nothing linked";
 
-    saveConfig({"", "", std::string(900, 'x')});
+    ASSERT_TRUE(saveConfig({"", "", std::string(900, 'x')}).ok());
     EXPECT_TRUE(launch("Nick").error().ends_with("Сократите параметры запуска в настройках"));
 }
 

@@ -181,19 +181,29 @@ void CommunityServer::serve(asio::ip::tcp::socket socket) {
                 stream.lowest_layer().set_option(asio::socket_base::linger(true, 0), error);
             } else {
                 std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason +
-                                   "\r\nConnection: close\r\nContent-Length: ";
-                head += std::to_string(
-                    reply.body.size() +
-                    (reply.fault == Reply::Fault::stall || reply.fault == Reply::Fault::cut ? 1
-                                                                                            : 0));
-                head += "\r\n";
+                                   "\r\nConnection: close\r\n";
+                std::string body = reply.body;
+                if (reply.framing == Reply::Framing::length) {
+                    const bool promisesMore =
+                        reply.fault == Reply::Fault::stall || reply.fault == Reply::Fault::cut;
+                    head += "Content-Length: " +
+                            std::to_string(reply.body.size() + (promisesMore ? 1 : 0)) + "\r\n";
+                } else if (reply.framing == Reply::Framing::chunked) {
+                    head += "Transfer-Encoding: chunked\r\n";
+                    std::ostringstream chunks;
+                    if (!body.empty()) {
+                        chunks << std::hex << body.size() << "\r\n" << body << "\r\n";
+                    }
+                    chunks << "0\r\n\r\n";
+                    body = chunks.str();
+                }
                 for (const auto& [name, value] : reply.headers) {
                     head += name + ": " + value + "\r\n";
                 }
                 head += "\r\n";
                 asio::write(stream, asio::buffer(head), error);
                 if (!error && request.method != "HEAD") {
-                    asio::write(stream, asio::buffer(reply.body), error);
+                    asio::write(stream, asio::buffer(body), error);
                 }
                 if (!error && reply.fault == Reply::Fault::stall) {
                     // Silent until the client gives up or the server stops.

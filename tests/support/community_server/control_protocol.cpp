@@ -28,9 +28,13 @@ std::string fromHex(const std::string& hex) {
 }  // namespace
 
 nlohmann::json replyToJson(const Reply& reply) {
-    return {{"status", reply.status},         {"reason", reply.reason},
-            {"headers", reply.headers},       {"body", hexLower(reply.body)},
-            {"delayMs", reply.delay.count()}, {"fault", static_cast<int>(reply.fault)}};
+    return {{"status", reply.status},
+            {"reason", reply.reason},
+            {"headers", reply.headers},
+            {"body", hexLower(reply.body)},
+            {"delayMs", reply.delay.count()},
+            {"fault", static_cast<int>(reply.fault)},
+            {"framing", static_cast<int>(reply.framing)}};
 }
 
 Reply replyFromJson(const nlohmann::json& json) {
@@ -41,6 +45,7 @@ Reply replyFromJson(const nlohmann::json& json) {
     reply.body = fromHex(json.at("body").get<std::string>());
     reply.delay = std::chrono::milliseconds(json.at("delayMs").get<long long>());
     reply.fault = static_cast<Reply::Fault>(json.at("fault").get<int>());
+    reply.framing = static_cast<Reply::Framing>(json.at("framing").get<int>());
     return reply;
 }
 

@@ -22,12 +22,20 @@ struct Reply {
         reset,  // reads the request, then resets the connection without a reply
     };
 
+    // How the end of the body is marked.
+    enum class Framing {
+        length,   // Content-Length
+        chunked,  // Transfer-Encoding: chunked, the body in one chunk
+        none,     // neither: the body ends where the server closes the connection
+    };
+
     int status = 200;
     std::string reason = "OK";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::chrono::milliseconds delay{0};  // before the reply is sent
     Fault fault = Fault::none;
+    Framing framing = Framing::length;
 };
 
 struct RecordedRequest {

@@ -300,9 +300,10 @@ TEST(App, WindowMethodsWaitForStartupThenGoThroughTheContext) {
         ++community.cleanups;
         self->WinMinimise();
     };
-    services.performUpdate = [](const std::function<void()>& requestQuit) {
-        requestQuit();
-        return Status{};
+    // The first update succeeds and makes way for the new version; the second does not.
+    int updates = 0;
+    services.performUpdate = [&] {
+        return ++updates == 1 ? Status{} : Status(Failure{"не удалось скачать обновление: 404"});
     };
     App app(std::move(services));
     self = &app;
@@ -319,6 +320,7 @@ TEST(App, WindowMethodsWaitForStartupThenGoThroughTheContext) {
     // A refused link completes normally, and only the log hears of it.
     app.OpenURL("javascript:history.back");
     EXPECT_TRUE(app.PerformUpdate().ok());
+    EXPECT_FALSE(app.PerformUpdate().ok());
     app.WinClose();
     app.shutdown(context);
 

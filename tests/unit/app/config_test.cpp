@@ -71,7 +71,7 @@ TEST(Config, SaveWritesTheExactLayoutAndReadsBack) {
     TemporaryAppData appData;
     writeFile(appData.configFile(), R"({"nick":"Old","extra":true})");
     Config settings{"A&B", "C:\\Games\\DayZ\\DayZ_x64.exe", "-a <b>\n"};
-    saveConfig(settings);
+    ASSERT_TRUE(saveConfig(settings).ok());
     EXPECT_EQ(readFile(appData.configFile()),
               "{\n"
               "  \"nick\": \"A\\u0026B\",\n"
@@ -87,7 +87,7 @@ TEST(Config, SaveWritesTheExactLayoutAndReadsBack) {
 
 TEST(Config, EmptyNickIsStoredEmptyAndLoadsAsSurvivor) {
     TemporaryAppData appData;
-    saveConfig({"", "", ""});
+    ASSERT_TRUE(saveConfig({"", "", ""}).ok());
     EXPECT_NE(readFile(appData.configFile()).find("\"nick\": \"\""), std::string::npos);
     EXPECT_EQ(loadConfig().Nick, "Survivor");
 }
@@ -96,41 +96,70 @@ TEST(Config, WithoutAppDataTheFileLivesBelowTheWorkingFolder) {
     TemporaryAppData appData;
     std::filesystem::path previousFolder = std::filesystem::current_path();
     // Linux falls back to $XDG_CONFIG_HOME and ~/.config before the working folder.
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    std::vector<std::pair<std::string, std::optional<std::string>>> variables;
     for (const char* name : {"AppData", "XDG_CONFIG_HOME", "HOME"}) {
-        saved.emplace_back(name, platform::environmentVariable(name));
+        variables.emplace_back(name, platform::environmentVariable(name));
         platform::setEnvironmentVariable(name, std::nullopt);
     }
     std::filesystem::current_path(appData.folder());
-    saveConfig({"Cwd", "", ""});
+    Status saved = saveConfig({"Cwd", "", ""});
     Config loaded = loadConfig();
     std::filesystem::current_path(previousFolder);
-    for (const auto& [name, value] : saved) {
+    for (const auto& [name, value] : variables) {
         platform::setEnvironmentVariable(name, value);
     }
+    EXPECT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(loaded.Nick, "Cwd");
     EXPECT_TRUE(std::filesystem::exists(appData.configFile()));
 }
 
-TEST(Config, SaveIntoAFolderThatCannotBeMadeIsLostQuietly) {
+TEST(Config, ASaveThatCannotBeMadeFailsWithTheSystemsReason) {
     TemporaryAppData appData;
     writeFile(appData.folder() / "VelmoraLauncher", "a file where the folder belongs");
-    saveConfig({"Lost", "", ""});
+    Status saved = saveConfig({"Lost", "", ""});
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().starts_with("Не удалось сохранить настройки: ")) << saved.error();
+    EXPECT_GT(saved.error().size(), std::string("Не удалось сохранить настройки: ").size());
     expectConfig(loadConfig(), {"Survivor", "", ""}, "nothing was saved");
+}
+
+TEST(Config, AReadOnlySettingsFileIsLeftAsItIs) {
+    TemporaryAppData appData;
+    ASSERT_TRUE(saveConfig({"Old", "", ""}).ok());
+    // On Windows, taking every write bit away sets the read-only attribute.
+    std::filesystem::permissions(appData.configFile(), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+    Status saved = saveConfig({"New", "", ""});
+    std::filesystem::permissions(appData.configFile(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.failure().kind, ErrorKind::refused);
+    EXPECT_TRUE(saved.error().starts_with("Не удалось сохранить настройки: ")) << saved.error();
+    EXPECT_EQ(loadConfig().Nick, "Old");
+}
+
+TEST(Config, ReadsOnlyARegularFileOfSaneSize) {
+    TemporaryAppData appData;
+    writeFile(appData.configFile(), R"({"nick":")" + std::string(configSizeLimit, 'a') + R"("})");
+    expectConfig(loadConfig(), {"Survivor", "", ""}, "a file over the limit");
+    std::filesystem::remove(appData.configFile());
+    std::filesystem::create_directories(appData.configFile());
+    expectConfig(loadConfig(), {"Survivor", "", ""}, "a folder at the path");
 }
 
 TEST(Config, ConcurrentSavesAndLoadsNeverSeeAHalfWrittenFile) {
     TemporaryAppData appData;
     const Config first{std::string(100000, 'a'), "C:\\a.exe", "-a"};
     const Config second{std::string(50000, 'b'), "C:\\b.exe", "-b"};
-    saveConfig(first);
+    ASSERT_TRUE(saveConfig(first).ok());
     std::vector<std::thread> threads;
     std::atomic<int> torn{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 10; ++i) {
                 if (t % 2 == 0) {
-                    saveConfig((i + t) % 2 == 0 ? first : second);
+                    std::ignore = saveConfig((i + t) % 2 == 0 ? first : second);
                 } else {
                     Config loaded = loadConfig();
                     bool whole = (loaded.Nick == first.Nick && loaded.Params == first.Params) ||

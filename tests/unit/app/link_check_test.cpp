@@ -5,20 +5,33 @@
 namespace velmora {
 namespace {
 
-TEST(LinkCheck, OpensOnlyPlainLinks) {
+TEST(LinkCheck, OpensOnlyWebPagesOverHttps) {
     struct Case {
         const char* link;
         bool opened;
     };
     const Case cases[] = {
         {"https://discord.gg/velmora", true},
-        {"http://127.0.0.1:8443/telegram?x=1#top", true},
+        {"https://127.0.0.1:8443/telegram?x=1#top", true},
         {"HTTPS://Example.org/path%20with%20space", true},
-        {"https://user@[::1]:8443/", true},
-        {"steam://connect/127.0.0.1:2302", true},
-        {"mailto:admin@example.org", true},
-        {"tg://resolve?domain=velmora", true},
+        {"https://[::1]:8443/", true},
         {"https://пример.рф/новости", true},
+        {"http://127.0.0.1:8443/telegram", false},
+        {"https://user@[::1]:8443/", false},
+        {"https://user:password@example.org/", false},
+        {"https://discord.gg@evil.example/", false},
+        {"steam://connect/127.0.0.1:2302", false},
+        {"steam://run/221100//-x", false},
+        {"mailto:admin@example.org", false},
+        {"tg://resolve?domain=velmora", false},
+        {"C:/Windows/System32/calc.exe", false},
+        {"c:/users/public/x.exe", false},
+        {"smb://attacker.example/share/x.exe", false},
+        {"shell:startup", false},
+        {"ms-msdt:/id%20PCWDiagnostic", false},
+        {"search-ms:query=x", false},
+        {"ssh://-oProxyCommand=calc/x", false},
+        {"https://[]/", false},
         {"", false},
         {"example.org/page", false},
         {"//example.org", false},

@@ -53,7 +53,8 @@ TEST(IsHttpsUrl, AcceptsHttpsInAnyLetterCaseOnly) {
     EXPECT_TRUE(isHttpsUrl("https://example.org/x"));
     EXPECT_TRUE(isHttpsUrl("HTTPS://example.org"));
     for (const char* url :
-         {"", "http://example.org", "https:", "https://", "ftp://x", " https://example.org"}) {
+         {"", "http://example.org", "https:", "https://", "ftp://x", " https://example.org",
+          "https:/example.org", "https://:443/x", "https://host:44x/"}) {
         EXPECT_FALSE(isHttpsUrl(url)) << url;
     }
 }

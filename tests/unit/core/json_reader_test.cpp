@@ -107,6 +107,48 @@ TEST(JsonReader, IntegerFieldAcceptsOnlyWholeNumbersWithin64Bits) {
     }
 }
 
+TEST(JsonReader, NumbersBeyondADoubleAreWellFormed) {
+    const std::string huge(400, '9');
+    struct Case {
+        std::string value;
+        bool accepted;  // in an integer field
+    };
+    const Case cases[] = {
+        {"1e400", false},
+        {"-1E+400", false},
+        {"1e-400", false},
+        {"0.5e309", false},
+        {huge, false},
+        {"-" + huge + ".5e3", false},
+        {"123456789012345678901234567890", false},
+        {"-0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Config config;
+        ASSERT_TRUE(readJson(R"({"unknown": [)" + c.value +
+                                 "], \"nick\": \"kept\", \"x\": " + c.value + "}",
+                             config)
+                        .ok())
+            << "under a key no record has, the number is skipped";
+        EXPECT_EQ(config.Nick, "kept");
+
+        DiscordPresence presence;
+        Status status = readJson(R"({"details": "d", "startTs": )" + c.value + "}", presence);
+        EXPECT_EQ(presence.Details, "d");
+        if (c.accepted) {
+            EXPECT_EQ(presence.StartTs, 0);
+            continue;
+        }
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.failure().kind, ErrorKind::invalidInput);
+        EXPECT_NE(status.error().find("число " + c.value), std::string::npos) << status.error();
+    }
+    for (const char* malformed : {"[01e400]", "[1e400.5]", "[1e400e1]", "[-e400]", "[1e400 1]"}) {
+        EXPECT_FALSE(JsonDocument::parse(malformed).ok()) << malformed;
+    }
+}
+
 TEST(JsonReader, TypeErrorStillReadsEveryOtherFieldThenReportsTheFirst) {
     DiscordPresence presence;
     Status status = readJson(

@@ -23,6 +23,13 @@ TEST(Text, Base64MatchesTheStandardVectors) {
     };
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(base64Encode(bytesOf(input)), expected) << input;
+        const auto decoded = base64Decode(expected);
+        ASSERT_TRUE(decoded.has_value()) << expected;
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), input);
+    }
+    for (const char* invalid : {"Zg", "Zg=", "Zg===", "=Zg=", "Zm=v", "Zh==", "Zm9=", "Zm9v\n",
+                                " Zm9v", "Zm9-", "Zm_v"}) {
+        EXPECT_FALSE(base64Decode(invalid).has_value()) << invalid;
     }
 }
 

@@ -1,0 +1,54 @@
+#include "server_table.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmora::cli {
+namespace {
+
+// The map column of a one-server table, which holds the text as the table prints it.
+std::string printedMap(const std::string& map) {
+    ServerStatus server;
+    server.Online = true;
+    server.Map = map;
+    const std::string table = serverTable({server});
+    const std::string row = table.substr(table.find('\n') + 1);
+    return row.substr(row.rfind("  ") + 2, row.size() - row.rfind("  ") - 3);
+}
+
+TEST(ServerTable, ReplacesWhatCouldRewriteTheTerminalOrReorderTheRow) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"chernarusplus", "chernarusplus"},
+        {"Чернарусь 🌲", "Чернарусь 🌲"},
+        {"a\x1b[2Jb", "a" + replacement + "[2Jb"},
+        {"a\x7f", "a" + replacement},
+        {"a\xC2\x85"
+         "b",
+         "a" + replacement + "b"},  // U+0085, next line
+        {"a\xC2\x9B"
+         "2J",
+         "a" + replacement + "2J"},  // U+009B, control sequence introducer
+        {"\xE2\x80\xAE"
+         "exe.txt",
+         replacement + "exe.txt"},  // U+202E, right-to-left override
+        {"\xE2\x80\xAA"
+         "x\xE2\x80\xAC",
+         replacement + "x" + replacement},  // U+202A, U+202C
+        {"\xE2\x81\xA6"
+         "x\xE2\x81\xA9",
+         replacement + "x" + replacement},  // U+2066, U+2069
+        {"\xE2\x80\x8F"
+         "x",
+         "\xE2\x80\x8F"
+         "x"},  // U+200F, a mark, is left
+        {"a\xFF"
+         "b",
+         "a" + replacement + "b"},
+    };
+    for (const auto& [map, printed] : cases) {
+        EXPECT_EQ(printedMap(map), printed) << map;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::cli
