@@ -38,7 +38,14 @@ ErrorKind kindOf(DWORD code) {
         case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
         case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
             return ErrorKind::tls;
+        // WinHTTP may also pass on the socket's own code (Wine does, for a reset).
+        case WSAETIMEDOUT:
+            return ErrorKind::timeout;
+        case WSAECONNREFUSED:
+            return ErrorKind::refused;
         case ERROR_WINHTTP_CONNECTION_ERROR:
+        case WSAECONNRESET:
+        case WSAECONNABORTED:
             return ErrorKind::io;
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
         case ERROR_WINHTTP_INVALID_HEADER:
