@@ -1,26 +1,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <utility>
 
 #include "app/app.hpp"
-#include "app/community_services.hpp"
-#include "app/discord_services.hpp"
-#include "app/game_services.hpp"
+#include "app/launcher_services.hpp"
 #include "app/window_settings.hpp"
 #include "shell/embedded_page.hpp"
-#include "steam/workshop/ensure_mods.hpp"
-#include "steam/workshop/mod_progress.hpp"
 
 int main() {
     using namespace velmora;
-    CommunitySettings community = compiledCommunitySettings();
-    AppServices services = communityServices(community);
-    addDiscordServices(services, compiledDiscordSettings());
-    addGameServices(services, community,
-                    [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
-    services.getModProgress = [] { return getModProgress(); };
-    App app(std::move(services));
+    App app(launcherServices(compiledCommunitySettings()));
     Status ran = shell::run(launcherWindowSettings(app, shell::embeddedPageFiles()));
     if (!ran) {
         std::cerr << "Error: " << ran.error() << std::endl;

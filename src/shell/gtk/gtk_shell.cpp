@@ -23,6 +23,9 @@ gboolean quitOnClose(GtkWidget*, GdkEvent*, gpointer context) {
 GtkWindow* createWindow(const WindowSettings& settings) {
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window, settings.title.c_str());
+    // The icon that the Linux package installs in the icon theme, for window lists and task
+    // switchers that do not look for the desktop entry.
+    gtk_window_set_icon_name(window, "velmora-launcher");
     gtk_window_set_decorated(window, FALSE);
     gtk_window_set_resizable(window, TRUE);
     gtk_window_set_default_size(window, settings.width, settings.height);

@@ -61,6 +61,16 @@ bool WebDriver::startSession(const std::string& binary) {
     return true;
 }
 
+bool WebDriver::click(const std::string& xpath) const {
+    nlohmann::json element = session("POST", "/element", {{"using", "xpath"}, {"value", xpath}});
+    if (!element.is_object() || element.size() != 1 || element.contains("error")) {
+        return false;
+    }
+    const std::string id = element.begin().value().get<std::string>();
+    nlohmann::json clicked = session("POST", "/element/" + id + "/click", nlohmann::json::object());
+    return !(clicked.is_object() && clicked.contains("error"));
+}
+
 void WebDriver::endSession() {
     if (!sessionId_.empty()) {
         send("DELETE", "/session/" + sessionId_);

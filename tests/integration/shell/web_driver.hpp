@@ -23,6 +23,9 @@ class WebDriver {
                            const nlohmann::json& body = nullptr) const {
         return send(method, "/session/" + sessionId_ + path, body);
     }
+    // Clicks the first element that `xpath` finds, as the player would: false when there is
+    // none or the click was refused.
+    bool click(const std::string& xpath) const;
     // Runs `script` in the page; it ends by calling `done(value)`, its last argument.
     nlohmann::json executeAsync(const std::string& script) const {
         return session("POST", "/execute/async",

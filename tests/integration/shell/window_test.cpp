@@ -1,143 +1,53 @@
-#include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include "child_process.hpp"
-#include "web_driver.hpp"
+#include "launcher_session.hpp"
 
 namespace velmora {
 namespace {
 
-using testsupport::ChildProcess;
+using testsupport::LauncherSession;
+using testsupport::readFile;
+using testsupport::waitFor;
 using testsupport::WebDriver;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::string text, line;
-    while (std::getline(file, line)) {
-        text += line + "\n";
-    }
-    return text;
-}
-
-int freeLoopbackPort() {
-    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(socket, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socket);
-    return ntohs(address.sin_port);
-}
-
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-// The launcher's real window, driven by WebKitWebDriver, on $DISPLAY or on a virtual X server
-// the suite starts itself and stops again. Settings and web profile go to a fresh folder.
+// The launcher's real window, driven by WebKitWebDriver. Its home, settings, web profile and
+// runtime folder are a fresh folder, so it meets no Steam, game or Discord of this machine.
 class LauncherWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         folder_ = std::filesystem::temp_directory_path() /
                   ("velmora-window-test-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder_);
+        std::filesystem::create_directories(folder_ / "run");
+        setenv("HOME", folder_.c_str(), 1);
         setenv("AppData", folder_.c_str(), 1);
         setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-        if (getenv("DISPLAY") == nullptr && !startVirtualDisplay()) {
-            return;
+        setenv("XDG_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
+        session_ = std::make_unique<LauncherSession>(folder_);
+        if (session_->started()) {
+            driver_ = &session_->driver();
         }
-        int port = freeLoopbackPort();
-        driverProcess_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{WEBDRIVER, "--port=" + std::to_string(port)},
-            (folder_ / "driver.log").string());
-        driver_ = std::make_unique<WebDriver>(port);
-        if (!waitFor([] { return driver_->ready(); }, std::chrono::seconds(15)) ||
-            !driver_->startSession(LAUNCHER)) {
-            driver_.reset();
-            return;
-        }
-        // The window shows itself once the page has loaded.
-        waitFor(
-            [] {
-                return driver_->session("POST", "/execute/sync",
-                                        {{"script", "return document.readyState"},
-                                         {"args", nlohmann::json::array()}}) == "complete";
-            },
-            std::chrono::seconds(15));
     }
 
     static void TearDownTestSuite() {
-        if (driver_) {
-            driver_->endSession();
-        }
-        driver_.reset();
-        driverProcess_.reset();
-        display_.reset();
+        driver_ = nullptr;
+        session_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    // A display number that no other X server here holds; several test runs (and other
-    // programs' virtual displays) may be up at once.
-    static bool startVirtualDisplay() {
-        std::mt19937 random(std::random_device{}());
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            int number = 100 + static_cast<int>(random() % 800);
-            std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            std::filesystem::path lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) {
-                continue;
-            }
-            display_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{XVFB, ":" + std::to_string(number), "-screen", "0",
-                                         "1280x900x24", "-nolisten", "tcp"},
-                (folder_ / "xvfb.log").string());
-            if (waitFor([&] { return std::filesystem::exists(socket) || !display_->running(); },
-                        std::chrono::seconds(10)) &&
-                display_->running()) {
-                setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
-                return true;
-            }
-            display_.reset();
-        }
-        return false;
-    }
+    void SetUp() override { ASSERT_TRUE(driver_) << session_->problem(); }
 
-    void SetUp() override {
-        ASSERT_TRUE(driver_) << "the launcher did not start under WebDriver on "
-                             << getenv("DISPLAY") << ":\n"
-                             << readFile(folder_ / "driver.log") << readFile(folder_ / "xvfb.log");
-    }
-
-    static nlohmann::json run(const std::string& script) {
-        return driver_->session("POST", "/execute/sync",
-                                {{"script", script}, {"args", nlohmann::json::array()}});
-    }
+    static nlohmann::json run(const std::string& script) { return session_->run(script); }
 
     static inline std::filesystem::path folder_;
-    static inline std::unique_ptr<ChildProcess> display_;
-    static inline std::unique_ptr<ChildProcess> driverProcess_;
-    static inline std::unique_ptr<WebDriver> driver_;
+    static inline std::unique_ptr<LauncherSession> session_;
+    static inline WebDriver* driver_ = nullptr;
 };
 
 TEST_F(LauncherWindow, ShowsThePageFromTheEmbeddedFiles) {

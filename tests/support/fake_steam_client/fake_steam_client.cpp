@@ -48,6 +48,16 @@ struct FakeSteam {
         return phases[std::min(phase, phases.size() - 1)];
     }
 
+    // The next phase, unless a hold file keeps the items where they are.
+    void advance() {
+        std::ifstream hold(ownFolder() / holdFileName, std::ios::binary);
+        std::size_t last = 0;
+        if (!(hold >> last) || phase < last) {
+            ++phase;
+        }
+        reads.clear();
+    }
+
     std::uint32_t readState(std::uint64_t id) {
         Phase now = current(id);
         std::size_t read = reads[id]++;
@@ -111,8 +121,7 @@ FAKE_EXPORT void SteamAPI_Shutdown() {
 
 FAKE_EXPORT void SteamAPI_RunCallbacks() {
     fake.write("SteamAPI_RunCallbacks");
-    ++fake.phase;
-    fake.reads.clear();
+    fake.advance();
 }
 
 FAKE_EXPORT ISteamUGC* SteamAPI_SteamUGC_v021() {

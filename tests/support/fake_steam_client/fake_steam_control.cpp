@@ -36,6 +36,18 @@ void writeScript(const std::filesystem::path& folder, const Script& script) {
     std::ofstream(folder / journalFileName, std::ios::binary | std::ios::trunc);
 }
 
+void holdPhases(const std::filesystem::path& folder, std::optional<std::size_t> last) {
+    std::filesystem::path hold = folder / holdFileName;
+    if (!last) {
+        std::filesystem::remove(hold);
+        return;
+    }
+    // Replaced whole, so the library never reads a number half written.
+    std::filesystem::path pending = folder / (std::string(holdFileName) + ".part");
+    std::ofstream(pending, std::ios::binary | std::ios::trunc) << *last;
+    std::filesystem::rename(pending, hold);
+}
+
 std::vector<std::string> readJournal(const std::filesystem::path& folder) {
     std::ifstream file(folder / journalFileName, std::ios::binary);
     std::vector<std::string> lines;

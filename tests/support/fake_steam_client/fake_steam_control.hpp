@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ std::filesystem::path install(Variant variant, const std::filesystem::path& fold
 
 // Writes the script beside the library and starts an empty journal.
 void writeScript(const std::filesystem::path& folder, const Script& script);
+
+// Keeps the items at phase `last` at most from the next SteamAPI_RunCallbacks on, or lets them
+// move on again (nothing). Takes effect while the library is loaded.
+void holdPhases(const std::filesystem::path& folder, std::optional<std::size_t> last);
 
 // Every call the library saw since the script was written, one line each: "SteamAPI_Init
 // SteamAppId=… SteamGameId=…", the accessor names, "GetItemState ID -> STATE",

@@ -17,6 +17,8 @@ namespace velmora::fake_steam_client {
 // other within the phase, the last one repeating, and the counters answer
 // GetItemDownloadInfo (0/0 when left out). "0 16@50/100 4" is an item that is missing in the
 // first pass, half downloaded in the first poll cycle and installed from the second on.
+// While a hold file beside the library names a phase, the phases stop there: a test that must
+// see one phase in the launcher's window holds it until it has, whatever the machine's speed.
 struct Script {
     bool initResult = true;
     // The accessor that yields the Workshop interface; every other one yields none.
@@ -38,5 +40,6 @@ std::vector<Phase> parsePhases(std::string_view text);
 
 inline constexpr std::string_view scriptFileName = "fake_steam_client.script";
 inline constexpr std::string_view journalFileName = "fake_steam_client.journal";
+inline constexpr std::string_view holdFileName = "fake_steam_client.hold";
 
 }  // namespace velmora::fake_steam_client

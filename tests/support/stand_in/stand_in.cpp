@@ -22,9 +22,9 @@ std::optional<StandInRecord> readStandInRecord(const std::filesystem::path& file
     if (record.is_discarded()) {
         return std::nullopt;
     }
-    return StandInRecord{record.value("program", ""),
-                         record.value("arguments", std::vector<std::string>()),
-                         record.value("workingFolder", "")};
+    return StandInRecord{
+        record.value("program", ""), record.value("arguments", std::vector<std::string>()),
+        record.value("workingFolder", ""), record.value("processId", std::uint64_t{0})};
 }
 
 std::optional<StandInRecord> awaitStandInRecord(const std::filesystem::path& file, int seconds) {

@@ -1,0 +1,186 @@
+#include "window_measure.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern "C" char** environ;
+
+namespace velmora::bench {
+namespace {
+
+std::map<pid_t, pid_t> parents() {
+    std::map<pid_t, pid_t> parentOf;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parentOf[std::stoi(name)] = parent;
+    }
+    return parentOf;
+}
+
+// Starts `command` with this process's environment and its output thrown away; -1 on failure.
+pid_t spawn(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& part : command) {
+        argv.push_back(const_cast<char*>(part.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Proportional set size of `root` and all its descendants, in MiB.
+double treePssMiB(pid_t root) {
+    std::map<pid_t, pid_t> parentOf = parents();
+    std::vector<pid_t> tree{root};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        for (const auto& [pid, parent] : parentOf) {
+            if (parent == tree[i]) {
+                tree.push_back(pid);
+            }
+        }
+    }
+    double kib = 0;
+    for (pid_t pid : tree) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(rollup, line)) {
+            if (line.starts_with("Pss:")) {
+                kib += std::stod(line.substr(4));
+                break;
+            }
+        }
+    }
+    return kib / 1024;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+pid_t startVirtualDisplay(int width, int height, std::string& display) {
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int number = 100 + static_cast<int>(random() % 800);
+        // Appending rather than prefixing a literal: GCC 12 at -O3 reports a false -Wrestrict
+        // for "literal" + std::string.
+        const std::string digits = std::to_string(number);
+        std::string socket = std::string("/tmp/.X11-unix/X").append(digits);
+        if (std::filesystem::exists(socket) ||
+            std::filesystem::exists(std::string("/tmp/.X").append(digits).append("-lock"))) {
+            continue;
+        }
+        display = std::string(":").append(digits);
+        pid_t pid = spawn({XVFB, display, "-screen", "0",
+                           std::to_string(width) + "x" + std::to_string(height) + "x24",
+                           "-nolisten", "tcp"});
+        for (int wait = 0; wait < 100 && !std::filesystem::exists(socket); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (std::filesystem::exists(socket)) {
+            return pid;
+        }
+        stop(pid);
+    }
+    return -1;
+}
+
+std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
+                                                    int runs, const std::function<bool()>& shown,
+                                                    std::chrono::seconds limit,
+                                                    const std::string& timeColumn, bool& complete) {
+    using Clock = std::chrono::steady_clock;
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> memory;
+    for (int run = 0; run < runs; ++run) {
+        for (const WindowVariant& variant : variants) {
+            const Clock::time_point start = Clock::now();
+            pid_t pid = spawn(variant.command);
+            bool reached = false;
+            while (pid >= 0 && !reached && Clock::now() - start < limit) {
+                reached = shown();
+                if (!reached) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            if (!reached) {
+                std::fprintf(stderr, "%s: not shown within %lld s\n", variant.name.c_str(),
+                             static_cast<long long>(limit.count()));
+                complete = false;
+            }
+            times[variant.name].push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            // Let the first calls settle before weighing the tree.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            memory[variant.name].push_back(pid >= 0 ? treePssMiB(pid) : 0);
+            if (pid >= 0) {
+                stop(pid);
+            }
+            // The screen must be empty again before the next run looks at it.
+            const Clock::time_point stopped = Clock::now();
+            while (shown()) {
+                if (Clock::now() - stopped >= limit) {
+                    std::fprintf(stderr, "%s: still shown %lld s after it was stopped\n",
+                                 variant.name.c_str(), static_cast<long long>(limit.count()));
+                    complete = false;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    }
+    std::map<std::string, WindowMedians> medians;
+    std::printf("%-34s %18s %10s\n", ("variant (median of " + std::to_string(runs) + ")").c_str(),
+                timeColumn.c_str(), "PSS, MiB");
+    for (const WindowVariant& variant : variants) {
+        WindowMedians found{median(times[variant.name]), median(memory[variant.name])};
+        medians[variant.name] = found;
+        std::printf("%-34s %18.0f %10.1f\n", variant.name.c_str(), found.milliseconds,
+                    found.pssMiB);
+    }
+    return medians;
+}
+
+}  // namespace velmora::bench

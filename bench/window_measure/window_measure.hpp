@@ -1,0 +1,42 @@
+#pragma once
+
+// What the window benchmarks share: a virtual X server of their own, and the runs of windows
+// against each other, timed until something shows and weighed with their whole process tree.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace velmora::bench {
+
+struct WindowVariant {
+    std::string name;
+    std::vector<std::string> command;
+};
+
+struct WindowMedians {
+    double milliseconds = 0;
+    double pssMiB = 0;
+};
+
+// Runs each variant `runs` times, interleaved so that a slow moment of the machine hits every
+// variant alike: starts it, times it until `shown()` holds (at most `limit`), weighs its process
+// tree 2 s later, stops it and waits until `shown()` no longer holds (at most `limit` again).
+// Prints the medians under the heading `timeColumn` and returns them by variant name; `complete`
+// turns false when a run was never shown or never went.
+std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
+                                                    int runs, const std::function<bool()>& shown,
+                                                    std::chrono::seconds limit,
+                                                    const std::string& timeColumn, bool& complete);
+
+// Ends a program with SIGTERM and waits for it.
+void stop(pid_t pid);
+
+// Starts Xvfb on a display number that nobody holds, with a screen of this size; its process,
+// or -1 when none could be started. `display` gets its name (":123").
+pid_t startVirtualDisplay(int width, int height, std::string& display);
+
+}  // namespace velmora::bench

@@ -1,0 +1,276 @@
+// One launch from the player's chair: the launcher's real window on the demo machine (community
+// service and game servers, Steam with a signed-in account and its Workshop, the game, Discord),
+// driven by WebKitWebDriver. Every wait is a bounded poll with a generous limit; where the test
+// must see a moment of the download, the fake Steam holds it there until the test has seen it.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "demo_machine.hpp"
+#include "demo_workshop.hpp"
+#include "launcher_session.hpp"
+#include "platform/processes.hpp"
+#include "velmora/build_settings.hpp"
+
+namespace velmora {
+namespace {
+
+using devstack::DemoMachine;
+using testsupport::LauncherSession;
+using testsupport::waitFor;
+
+constexpr std::chrono::seconds patience{60};
+
+// What the player sees of the list and the action bar, whitespace folded.
+constexpr const char* pageSnapshot = R"(
+    const text = (element) => element?.textContent.replace(/\s+/g, " ").trim() ?? "";
+    const bar = document.querySelector(".actionbar");
+    const button = bar?.querySelector("button");
+    return {
+      servers: Array.from(document.querySelectorAll(".srv"), (card) => ({
+        label: text(card.querySelector(".srv-name > span")),
+        badge: text(card.querySelector(".badge")),
+        sub: text(card.querySelector(".srv-sub")),
+        players: text(card.querySelector(".players")),
+        online: card.querySelector(".dot.on") !== null,
+      })),
+      caption: text(bar?.querySelector(".lbl")),
+      selected: text(bar?.querySelector("strong")),
+      current: text(bar?.querySelector(".modcur")),
+      fill: bar?.querySelector(".modbar > div")?.style.width ?? "",
+      button: text(button),
+      disabled: button?.disabled ?? false,
+      toast: text(document.querySelector(".toast")),
+    };)";
+
+std::string cardXPath(const std::string& label) {
+    return "//button[contains(@class, 'srv')][.//span[normalize-space() = '" + label + "']]";
+}
+
+bool gameRuns(std::uint64_t processId) {
+    for (std::uint32_t id : platform::processIdsNamed("DayZ_x64.exe")) {
+        if (id == processId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The activities the launcher sent to Discord, in order.
+std::vector<nlohmann::json> activities(const testsupport::FakeDiscord& discord) {
+    std::vector<nlohmann::json> sent;
+    for (const testsupport::FakeDiscordFrame& frame : discord.frames()) {
+        nlohmann::json payload = nlohmann::json::parse(frame.payload, nullptr, false);
+        if (!payload.is_discarded() && payload.value("cmd", "") == "SET_ACTIVITY") {
+            sent.push_back(payload["args"]["activity"]);
+        }
+    }
+    return sent;
+}
+
+class PlayRoad : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("velmora-play-road-" + std::to_string(std::random_device{}()));
+        devstack::DemoOptions options;
+        options.stateFolder = folder_ / "community";
+        options.gameRunsFor = std::chrono::minutes(10);
+        demo_ = std::make_unique<DemoMachine>(std::move(options));
+        for (const auto& [name, value] : demo_->launcherEnvironment()) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        setenv("VELMORA_AUTOMATION_SITE", demo_->siteUrl().c_str(), 1);
+        setenv("VELMORA_AUTOMATION_CA_FILE", demo_->caFile().c_str(), 1);
+        // The player's settings: a nick of their own and one extra parameter for the game.
+        const std::filesystem::path settings =
+            std::filesystem::path(getenv("AppData")) / "VelmoraLauncher" / "config.json";
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings) << R"({"nick": "Strazh_77", "gamePath": "", "params": "-dologs"})";
+        session_ = std::make_unique<LauncherSession>(folder_ / "logs");
+    }
+
+    static void TearDownTestSuite() {
+        session_.reset();
+        demo_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    void SetUp() override { ASSERT_TRUE(session_->started()) << session_->problem(); }
+
+    static nlohmann::json page() { return session_->run(pageSnapshot); }
+
+    // Waits until the page shows what `expected` holds; false, with the page as it was last
+    // seen, when it does not within the limit.
+    template <class Expected>
+    static ::testing::AssertionResult pageShows(Expected expected) {
+        nlohmann::json seen;
+        if (waitFor(
+                [&] {
+                    seen = page();
+                    return expected(seen);
+                },
+                patience)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the page shows " << seen.dump(2);
+    }
+
+    // The list as the community offers it, every server answering.
+    static ::testing::AssertionResult listFilledWithLiveServers() {
+        return pageShows([](const nlohmann::json& seen) {
+            if (seen["servers"].size() != 4) {
+                return false;
+            }
+            for (const auto& server : seen["servers"]) {
+                if (!server["online"].get<bool>()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    static ::testing::AssertionResult click(const std::string& xpath) {
+        if (session_->driver().click(xpath)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "nothing to click at " << xpath;
+    }
+
+    static inline std::filesystem::path folder_;
+    static inline std::unique_ptr<DemoMachine> demo_;
+    static inline std::unique_ptr<LauncherSession> session_;
+};
+
+TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) {
+    ASSERT_TRUE(listFilledWithLiveServers());
+    nlohmann::json listed = page()["servers"];
+    EXPECT_EQ(listed[2]["label"], "Velmora Modded #1");
+    EXPECT_EQ(listed[2]["sub"], "Chernarus · в сети · 2 mods");
+    EXPECT_EQ(listed[2]["players"], "48/60");
+    EXPECT_EQ(listed[3]["badge"], "Требует DLC");
+
+    ASSERT_TRUE(click(cardXPath("Velmora Modded #1")));
+    ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["selected"] == "Velmora Modded #1" && seen["button"] == "Играть";
+    }));
+    ASSERT_EQ(demo_->workshopMods().size(), 2u);
+    demo_->forgetStartedGame();
+
+    // The download, held at three moments: nothing installed, the first mod half way, the first
+    // installed and the second begun.
+    demo_->holdDownloads(0);
+    ASSERT_TRUE(click("//button[contains(@class, 'play')]"));
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["caption"] == "Загрузка модов · 0/2" && seen["current"] == "CF · 0%" &&
+               seen["fill"] == "0%" && seen["button"] == "Загрузка…" && seen["disabled"] == true;
+    }));
+    demo_->holdDownloads(devstack::installedFromPhase(0) - 3);
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["caption"] == "Загрузка модов · 0/2" && seen["current"] == "CF · 50%" &&
+               seen["fill"] == "50%";
+    }));
+    demo_->holdDownloads(devstack::installedFromPhase(0));
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["caption"] == "Загрузка модов · 1/2" &&
+               seen["current"] == "Community-Online-Tools · 0%";
+    }));
+    EXPECT_FALSE(demo_->startedGame()) << "no game before every mod is in place";
+    // Steam publishes 2/2 and the launcher starts the game at once, so the page goes straight
+    // from the last download to the running game.
+    demo_->holdDownloads(std::nullopt);
+    ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["button"] == "Закрыть игру" && seen["caption"] == "Выбран сервер";
+    }));
+
+    std::optional<testsupport::StandInRecord> game = demo_->startedGame();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->program, "DayZ_x64.exe");
+    EXPECT_EQ(game->arguments,
+              std::vector<std::string>({"-mod=@CF;@Community-Online-Tools", "-connect=127.0.0.1",
+                                        "-port=2502", "-nolauncher", "-world=empty",
+                                        "-name=Strazh_77", "-dologs"}));
+    const std::filesystem::path gameFolder = demo_->gameExecutable().parent_path();
+    EXPECT_EQ(std::filesystem::path(game->workingFolder), std::filesystem::canonical(gameFolder));
+    EXPECT_TRUE(std::filesystem::equivalent(
+        gameFolder / "@CF",
+        gameFolder / "../../workshop/content/221100" / demo_->workshopMods()[0].ID));
+    EXPECT_TRUE(gameRuns(game->processId));
+
+    EXPECT_TRUE(waitFor(
+        [] {
+            for (const nlohmann::json& activity : activities(demo_->discord())) {
+                if (activity.value("details", "") == "Velmora Modded #1" &&
+                    activity.value("state", "") == "Chernarus · 48/60" &&
+                    activity.value("assets", nlohmann::json::object()).value("large_image", "") ==
+                        "chernarus" &&
+                    activity.value("timestamps", nlohmann::json::object()).value("start", 0) > 0) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        patience))
+        << "Discord never showed the game on the modded server";
+
+    const std::string report = R"({"token":")" + std::string(generated::reportToken) +
+                               R"(","steamid":")" + std::string(devstack::demoSteamId) + R"("})";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const testsupport::RecordedRequest& request : demo_->community().requests()) {
+                if (request.method == "POST" && request.path == "/api/launcher/report" &&
+                    request.contentType == "application/json" && request.body == report) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        patience))
+        << "the community service got no launch report for the signed-in account";
+
+    ASSERT_TRUE(click("//button[contains(@class, 'stop')]"));
+    EXPECT_TRUE(waitFor([&] { return !gameRuns(game->processId); }, patience))
+        << "the game still runs";
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["button"] == "Играть" && seen["selected"] == "Velmora Modded #1";
+    }));
+    EXPECT_TRUE(waitFor(
+        [] {
+            std::vector<nlohmann::json> sent = activities(demo_->discord());
+            return !sent.empty() && sent.back().value("details", "") == "В лаунчере" &&
+                   sent.back().value("state", "") == "Выбирает сервер" &&
+                   !sent.back().contains("timestamps");
+        },
+        patience))
+        << "Discord still shows the game: " << activities(demo_->discord()).back().dump();
+}
+
+TEST_F(PlayRoad, LaunchWithoutTheGameShowsTheErrorInTheToast) {
+    ASSERT_TRUE(listFilledWithLiveServers());
+    const std::filesystem::path game = demo_->gameExecutable();
+    std::filesystem::rename(game, game.string() + ".away");
+    demo_->forgetStartedGame();
+
+    ASSERT_TRUE(click(cardXPath("Velmora Lite #1")));
+    ASSERT_TRUE(click("//button[contains(@class, 'play')]"));
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["toast"] == "Ошибка: DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках";
+    }));
+    EXPECT_EQ(page()["button"], "Играть");
+    EXPECT_FALSE(demo_->startedGame());
+    std::filesystem::rename(game.string() + ".away", game);
+}
+
+}  // namespace
+}  // namespace velmora
