@@ -3,7 +3,7 @@
 #include <asio/io_context.hpp>
 
 #include "community/a2s/host_resolver.hpp"
-#include "community/a2s/query_route.hpp"
+#include "platform/query_route.hpp"
 
 namespace velmora {
 
@@ -11,7 +11,7 @@ namespace velmora {
 struct QueryLoop {
     asio::io_context io{1};
     HostResolver resolver{io};
-    QueryTransport transport{io};
+    platform::QueryTransport transport{io};
 };
 
 }  // namespace velmora

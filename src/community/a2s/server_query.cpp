@@ -78,12 +78,12 @@ void ServerQuery::send(const std::string& datagram) {
     route_.send(datagram);
 }
 
-void ServerQuery::sent(QueryClock::time_point at) {
+void ServerQuery::sent(platform::QueryClock::time_point at) {
     hasSent_ = true;
     sentAt_ = at;
 }
 
-void ServerQuery::received(std::string_view reply, QueryClock::time_point at) {
+void ServerQuery::received(std::string_view reply, platform::QueryClock::time_point at) {
     // Nothing the server sends before it has been asked belongs to this attempt.
     if (!hasSent_) {
         return;

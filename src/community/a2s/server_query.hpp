@@ -12,7 +12,7 @@
 
 #include "community/a2s/a2s_reply.hpp"
 #include "community/a2s/query_loop.hpp"
-#include "community/a2s/query_route.hpp"
+#include "platform/query_route.hpp"
 
 namespace velmora {
 
@@ -20,7 +20,7 @@ namespace velmora {
 // on a route of its own and with its own read deadline, until one succeeds. `done` runs once
 // with the first success or the last failure. The object must stay in place until the loop has
 // run out.
-class ServerQuery : private RouteListener {
+class ServerQuery : private platform::RouteListener {
   public:
     using Done = std::function<void(Result<A2SInfo>)>;
 
@@ -38,8 +38,8 @@ class ServerQuery : private RouteListener {
     void endAttempt(Result<A2SInfo> result);
 
     void opened() override;
-    void sent(QueryClock::time_point at) override;
-    void received(std::string_view datagram, QueryClock::time_point at) override;
+    void sent(platform::QueryClock::time_point at) override;
+    void received(std::string_view datagram, platform::QueryClock::time_point at) override;
     void failed(std::error_code ec) override;
 
     QueryLoop& loop_;
@@ -48,13 +48,13 @@ class ServerQuery : private RouteListener {
     int attemptsLeft_;
     std::chrono::steady_clock::duration timeout_;
     Done done_;
-    QueryRoute route_;
+    platform::QueryRoute route_;
     asio::steady_timer deadline_;
     // Tells the deadline of an earlier send or attempt, which may still fire, from the current one.
     std::uint64_t generation_ = 0;
     bool challengeAnswered_ = false;
     bool hasSent_ = false;  // the attempt's first datagram has left
-    QueryClock::time_point sentAt_;
+    platform::QueryClock::time_point sentAt_;
 };
 
 }  // namespace velmora

@@ -1,12 +1,13 @@
+#include "platform/query_route.hpp"
+
 #include <array>
 #include <optional>
 
 #include <asio/error.hpp>
 
-#include "community/a2s/query_route.hpp"
-#include "community/a2s/socket_budget.hpp"
+#include "platform/socket_budget.hpp"
 
-namespace velmora {
+namespace velmora::platform {
 namespace {
 
 // Replies to thousands of queries arrive within moments; a roomy receive queue keeps the kernel
@@ -154,4 +155,4 @@ void QueryRoute::State::onReadable(std::error_code ec) {
     }
 }
 
-}  // namespace velmora
+}  // namespace velmora::platform

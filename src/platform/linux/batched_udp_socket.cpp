@@ -1,4 +1,4 @@
-#include "community/a2s/batched_udp_socket.hpp"
+#include "platform/linux/batched_udp_socket.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 
-namespace velmora {
+namespace velmora::platform {
 namespace {
 
 // Replies to thousands of queries can arrive within moments and all wait in this one socket's
@@ -379,4 +379,4 @@ BatchedRoute* BatchedUdpSocket::routeFor(const asio::ip::udp::endpoint& server) 
     return next;
 }
 
-}  // namespace velmora
+}  // namespace velmora::platform

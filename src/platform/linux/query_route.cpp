@@ -1,10 +1,11 @@
+#include "platform/query_route.hpp"
+
 #include <array>
 #include <memory>
 
-#include "community/a2s/batched_udp_socket.hpp"
-#include "community/a2s/query_route.hpp"
+#include "platform/linux/batched_udp_socket.hpp"
 
-namespace velmora {
+namespace velmora::platform {
 namespace {
 
 // Each attempt of a query takes the next socket of its family, so that a reply that comes late
@@ -88,4 +89,4 @@ void QueryRoute::close() {
     }
 }
 
-}  // namespace velmora
+}  // namespace velmora::platform

@@ -1,11 +1,11 @@
-#include "community/a2s/socket_budget.hpp"
+#include "platform/socket_budget.hpp"
 
 #include <utility>
 
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 
-namespace velmora {
+namespace velmora::platform {
 namespace {
 
 bool outOfDescriptors(std::error_code ec) {
@@ -31,4 +31,4 @@ bool SocketBudget::waitForFreeSocket(std::error_code ec, std::function<void()> r
     return true;
 }
 
-}  // namespace velmora
+}  // namespace velmora::platform

@@ -13,7 +13,7 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 
-namespace velmora {
+namespace velmora::platform {
 
 using QueryClock = std::chrono::steady_clock;
 
@@ -70,4 +70,4 @@ class QueryRoute {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::platform

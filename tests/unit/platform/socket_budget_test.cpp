@@ -1,6 +1,6 @@
 // The descriptor budget serves the connected sockets that Windows keeps per server; it is plain
 // logic over the loop and tested on every platform.
-#include "community/a2s/socket_budget.hpp"
+#include "platform/socket_budget.hpp"
 
 #include <string>
 #include <system_error>
@@ -9,7 +9,7 @@
 #include <asio/error.hpp>
 #include <gtest/gtest.h>
 
-namespace velmora {
+namespace velmora::platform {
 namespace {
 
 TEST(SocketBudget, WaitsOnlyForWantOfDescriptorsWhileItsOwnSocketCanFreeOne) {
@@ -60,4 +60,4 @@ TEST(SocketBudget, EachClosedSocketLetsTheNextWaiterTryOnTheLoop) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::platform

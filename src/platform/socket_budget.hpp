@@ -7,7 +7,7 @@
 
 #include <asio/io_context.hpp>
 
-namespace velmora {
+namespace velmora::platform {
 
 // Counts the sockets that the queries of one loop hold open. When the process has no descriptor
 // left for a new socket, a query waits for one of the loop's own sockets to close instead of
@@ -29,4 +29,4 @@ class SocketBudget {
     std::deque<std::function<void()>> waiting_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::platform

@@ -13,9 +13,9 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 
-#include "community/a2s/query_route.hpp"
+#include "platform/query_route.hpp"
 
-namespace velmora {
+namespace velmora::platform {
 
 // One route as the socket knows it.
 struct BatchedRoute {
@@ -83,4 +83,4 @@ class BatchedUdpSocket {
     std::vector<char> buffers_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::platform
