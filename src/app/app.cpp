@@ -1,13 +1,13 @@
 #include "app/app.hpp"
 
 #include <exception>
-#include <iostream>
 #include <type_traits>
 #include <utility>
 
 #include "app/config.hpp"
 #include "app/link_check.hpp"
 #include "core/json_writer.hpp"
+#include "core/log.hpp"
 
 namespace velmora {
 
@@ -73,7 +73,7 @@ void App::log(std::string_view line) {
     if (shell::ShellContext* context = ctx.load()) {
         context->log(line);
     } else {
-        std::clog << line << std::endl;
+        logLine(line);
     }
 }
 

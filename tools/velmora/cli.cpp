@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "app/bridge.hpp"
 #include "core/json_document.hpp"
+#include "core/utf8.hpp"
 #include "mod_progress_lines.hpp"
 #include "server_table.hpp"
 
@@ -16,10 +17,6 @@ constexpr std::string_view usage =
     "использование: velmora [--site URL] [--ca-file PEM] call МЕТОД [АРГУМЕНТ...]\n"
     "               velmora [--site URL] [--ca-file PEM] servers\n"
     "Каждый АРГУМЕНТ — одно значение JSON.\n";
-
-std::filesystem::path utf8Path(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 int usageError(std::ostream& err, std::string_view problem) {
     err << "velmora: " << problem << "\n" << usage;
@@ -75,7 +72,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         if (arguments[at] == "--site") {
             options.site = arguments[at + 1];
         } else if (arguments[at] == "--ca-file") {
-            options.caFile = utf8Path(arguments[at + 1]);
+            options.caFile = pathFromUtf8(arguments[at + 1]);
         } else {
             return usageError(err, "неизвестный параметр " + arguments[at]);
         }
