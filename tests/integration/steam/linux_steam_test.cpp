@@ -100,9 +100,17 @@ TEST(LinuxSteam, RecognisesTheGameByTheFirstWordOfItsCommandLine) {
     std::string stay = "--stay";
     std::string seconds = "60";
     char* argv[] = {windowsName.data(), stay.data(), seconds.data(), nullptr};
+    // Until the child has replaced itself with the stand-in, its command line is still this
+    // test's; the record the stand-in writes says that it has.
+    testsupport::FakeSteam scratch;
+    const std::filesystem::path record = scratch.root() / "started.json";
+    platform::setEnvironmentVariable(testsupport::standInRecordVariable, pathToUtf8(record));
     pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    platform::setEnvironmentVariable(testsupport::standInRecordVariable, std::nullopt);
+    ASSERT_EQ(spawned, 0);
     const auto id = static_cast<std::uint32_t>(child);
+    ASSERT_TRUE(testsupport::awaitStandInRecord(record));
 
     std::vector<std::uint32_t> ids = dayzPIDs();
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
