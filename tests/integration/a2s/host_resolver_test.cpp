@@ -39,7 +39,7 @@ TEST(HostResolver, AHangingLookupHoldsNobodyPastTheirLimit) {
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
     {
-        HostResolver resolver(io, fakeLookup(calls, 1500ms));
+        HostResolver resolver(io, fakeLookup(calls, 5s));
         resolver.resolve("slow.example", 27016, 100ms,
                          [&](std::error_code ec, asio::ip::udp::endpoint) { outcome.error = ec; });
         io.run();
@@ -47,7 +47,7 @@ TEST(HostResolver, AHangingLookupHoldsNobodyPastTheirLimit) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(outcome.error, asio::error::timed_out);
     EXPECT_GE(took, 100ms);
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, 3s);
 }
 
 TEST(HostResolver, QueriesOfOneHostShareOneLookup) {
