@@ -4,10 +4,10 @@
 
 #include "app/config.hpp"
 #include "core/key_values.hpp"
-#include "core/read_file.hpp"
 #include "core/text.hpp"
 #include "core/utf8.hpp"
 #include "platform/file_existence.hpp"
+#include "platform/read_regular_file.hpp"
 #include "platform/steam_client.hpp"
 #include "steam/vdf_patterns.hpp"
 
@@ -79,7 +79,7 @@ Result<std::string> steamPath() {
 
 std::vector<std::string> steamLibraries(std::string_view steamFolder) {
     std::vector<std::string> libraries{std::string(steamFolder)};
-    Result<std::string> text = readWholeFile(
+    Result<std::string> text = platform::readRegularFile(
         pathFromUtf8(joinPath(steamFolder, {"steamapps", "libraryfolders.vdf"})), steamFileLimit);
     if (!text) {
         return libraries;

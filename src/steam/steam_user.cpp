@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "core/read_file.hpp"
 #include "core/text.hpp"
 #include "core/utf8.hpp"
+#include "platform/read_regular_file.hpp"
 #include "platform/steam_client.hpp"
 #include "steam/game_install.hpp"
 #include "steam/vdf_patterns.hpp"
@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t avatarLimit = 4 * 1024 * 1024;
 
 std::string avatarDataUrl(const std::string& steamFolder, const std::string& steamId) {
-    Result<std::string> picture = readWholeFile(
+    Result<std::string> picture = platform::readRegularFile(
         pathFromUtf8(joinPath(steamFolder, {"config", "avatarcache", steamId + ".png"})),
         avatarLimit);
     if (!picture || picture->empty()) {
@@ -33,8 +33,8 @@ SteamUser getSteamUser() {
     if (!steam) {
         return {};
     }
-    Result<std::string> text =
-        readWholeFile(pathFromUtf8(joinPath(*steam, {"config", "loginusers.vdf"})), steamFileLimit);
+    Result<std::string> text = platform::readRegularFile(
+        pathFromUtf8(joinPath(*steam, {"config", "loginusers.vdf"})), steamFileLimit);
     if (!text) {
         return {};
     }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/key_values.hpp"
-#include "core/read_file.hpp"
 #include "core/text.hpp"
 #include "platform/linux/home_folder.hpp"
+#include "platform/read_regular_file.hpp"
 
 namespace velmora::platform {
 namespace {
@@ -81,7 +81,7 @@ UserRegistryKey::~UserRegistryKey() = default;
 Result<UserRegistryKey> UserRegistryKey::open(std::string_view path) {
     const std::vector<std::string_view> elements = keyPath(path);
     for (const std::filesystem::path& file : registryFiles()) {
-        Result<std::string> text = readWholeFile(file, registryFileLimit);
+        Result<std::string> text = readRegularFile(file, registryFileLimit);
         if (!text) {
             continue;
         }

@@ -1,8 +1,13 @@
 // The Linux port's own rules: where Steam is found, when registry.vdf is trusted, how Steam
 // is asked to start the game, and how the game's process is recognised under Proton.
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +88,41 @@ TEST(LinuxSteam, TrustsActiveUserOnlyWhileItsSteamProcessRuns) {
         // A damaged file counts as no file.
         steam.writeSteamFile("../../../.steam/registry.vdf", "\"Registry\" { \"HKCU\" {");
         EXPECT_EQ(currentSteamID64(), "76561198000000001");
+    }
+}
+
+// Opening a FIFO for reading waits for a writer: in place of one of Steam's files it held
+// DetectGame, GetSteamUser or the launch report for good.
+TEST(LinuxSteam, AFifoInPlaceOfASteamFileCountsAsNoFileAtOnce) {
+    using namespace std::chrono_literals;
+    constexpr const char* ann = "76561198000000001";
+    const std::tuple<std::string_view, std::function<bool()>> cases[] = {
+        {"steamapps/libraryfolders.vdf", [] { return steamLibraries(*steamPath()).size() == 1; }},
+        {"config/loginusers.vdf", [] { return getSteamUser().SteamID.empty(); }},
+        {"config/avatarcache/76561198000000001.png",
+         [&] {
+             SteamUser user = getSteamUser();
+             return user.SteamID == ann && user.Avatar.empty();
+         }},
+        {"../../../.steam/registry.vdf", [&] { return currentSteamID64() == ann; }},
+    };
+    for (const auto& [relative, answersAsWithoutTheFile] : cases) {
+        testsupport::FakeSteam steam;
+        steam.writeLoginUsers({{ann, "Ann", "1"}});
+        steam.setActiveUser(22202);
+        steam.writeSteamFile(relative, "");
+        const std::filesystem::path fifo =
+            (pathFromUtf8(steam.steamFolder()) / pathFromUtf8(relative)).lexically_normal();
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << relative;
+        auto answer = std::async(std::launch::async, answersAsWithoutTheFile);
+        const bool returned = answer.wait_for(20s) == std::future_status::ready;
+        if (!returned) {
+            // Lets the waiting reader go, so the test can end.
+            close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        ASSERT_TRUE(returned) << relative;
+        EXPECT_TRUE(answer.get()) << relative;
     }
 }
 
