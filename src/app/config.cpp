@@ -74,6 +74,12 @@ Config loadConfig() {
 
 Status saveConfig(const Config& settings) {
     std::string text = fileText(settings);
+    // A file the next load would not read loses every setting at once, the old ones included.
+    if (text.size() > configSizeLimit) {
+        return Failure{"Не удалось сохранить настройки: они длиннее " +
+                           std::to_string(configSizeLimit >> 20) + " МиБ",
+                       ErrorKind::invalidInput};
+    }
     std::lock_guard lock(fileLock);
     // A link at the path stays a link: the file it names gets the new content.
     Result<std::filesystem::path> target = platform::symlinkTarget(configPath());

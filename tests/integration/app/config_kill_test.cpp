@@ -42,7 +42,7 @@ TEST(ConfigInterruptedSave, LeavesTheOldFileWhole) {
         const Config old{"Old", "C:\\DayZ\\DayZ_x64.exe", "-old"};
         ASSERT_TRUE(saveConfig(old).ok());
 
-        int status = saveInLimitedChild({std::string(1 << 20, 'n'), "", ""}, c.dieAtTheLimit);
+        int status = saveInLimitedChild({std::string(256 << 10, 'n'), "", ""}, c.dieAtTheLimit);
         if (c.dieAtTheLimit) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << c.what;
         } else {
@@ -59,7 +59,7 @@ TEST(ConfigInterruptedSave, LeavesTheOldFileWhole) {
 TEST(ConfigInterruptedSave, AFailedWriteLeavesNothingBehind) {
     testsupport::TemporaryAppData appData;
     ASSERT_TRUE(saveConfig({"Old", "", ""}).ok());
-    saveInLimitedChild({std::string(1 << 20, 'n'), "", ""}, false);
+    saveInLimitedChild({std::string(256 << 10, 'n'), "", ""}, false);
     auto entries = std::filesystem::directory_iterator(appData.configFile().parent_path());
     EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
 }

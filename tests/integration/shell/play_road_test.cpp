@@ -194,8 +194,10 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
         return seen["button"] == "Закрыть игру" && seen["caption"] == "Выбран сервер";
     }));
 
-    std::optional<testsupport::StandInRecord> game = demo_->startedGame();
-    ASSERT_TRUE(game);
+    // The game's process bears its name, which the page's "running" rests on, a moment before
+    // the stand-in has written down how it was started.
+    std::optional<testsupport::StandInRecord> game;
+    ASSERT_TRUE(waitFor([&] { return (game = demo_->startedGame()).has_value(); }, patience));
     EXPECT_EQ(game->program, "DayZ_x64.exe");
     EXPECT_EQ(game->arguments,
               std::vector<std::string>({"-mod=@CF;@Community-Online-Tools", "-connect=127.0.0.1",

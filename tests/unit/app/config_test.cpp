@@ -148,6 +148,16 @@ TEST(Config, ReadsOnlyARegularFileOfSaneSize) {
     expectConfig(loadConfig(), {"Survivor", "", ""}, "a folder at the path");
 }
 
+TEST(Config, ASaveTheNextLoadCouldNotReadIsRefusedAndKeepsTheOldFile) {
+    TemporaryAppData appData;
+    ASSERT_TRUE(saveConfig({"Old", "C:\\DayZ\\DayZ_x64.exe", "-a"}).ok());
+    Status saved = saveConfig({"New", "C:\\g.exe", std::string(configSizeLimit, 'p')});
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.failure().kind, ErrorKind::invalidInput);
+    EXPECT_TRUE(saved.error().starts_with("Не удалось сохранить настройки: ")) << saved.error();
+    expectConfig(loadConfig(), {"Old", "C:\\DayZ\\DayZ_x64.exe", "-a"}, "the refused save");
+}
+
 TEST(Config, ConcurrentSavesAndLoadsNeverSeeAHalfWrittenFile) {
     TemporaryAppData appData;
     const Config first{std::string(100000, 'a'), "C:\\a.exe", "-a"};
