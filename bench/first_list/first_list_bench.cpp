@@ -111,28 +111,20 @@ int main() {
         }
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
-        std::string display;
-        pid_t xvfb = startVirtualDisplay(screenWidth, screenHeight, display);
-        if (xvfb < 0) {
-            throw std::runtime_error("no virtual X server");
-        }
-        setenv("DISPLAY", display.c_str(), 1);
-        if (!gtk_init_check(nullptr, nullptr)) {
-            stop(xvfb);
-            throw std::runtime_error("cannot open " + display);
-        }
-        GdkWindow* root = gdk_get_default_root_window();
-
         const std::vector<WindowVariant> variants{
             {"launcher, demo servers", {LAUNCHER}},
             {"bare window, sample list", {BARE_WINDOW}},
             {"bare window, compositing off", {BARE_WINDOW, "never"}},
         };
         bool complete = true;
-        std::map<std::string, WindowMedians> medians = compareWindows(
-            variants, runsPerVariant, [root] { return onlineDots(root) >= listedServers; },
-            std::chrono::seconds(30), "first list, ms", complete);
-        stop(xvfb);
+        std::map<std::string, WindowMedians> medians;
+        {
+            const VirtualScreen screen(screenWidth, screenHeight);
+            GdkWindow* root = screen.root();
+            medians = compareWindows(
+                variants, runsPerVariant, [root] { return onlineDots(root) >= listedServers; },
+                std::chrono::seconds(30), "first list, ms", complete);
+        }
         status = complete ? 0 : 1;
 
         const WindowMedians launcher = medians[variants[0].name];

@@ -54,30 +54,24 @@ int main() {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
-    std::string display;
-    pid_t xvfb = startVirtualDisplay(screenWidth, screenHeight, display);
-    if (xvfb < 0) {
-        std::cerr << "no virtual X server\n";
-        return 1;
-    }
-    setenv("DISPLAY", display.c_str(), 1);
-    if (!gtk_init_check(nullptr, nullptr)) {
-        std::cerr << "cannot open " << display << "\n";
-        stop(xvfb);
-        return 1;
-    }
-    GdkWindow* root = gdk_get_default_root_window();
-
     const std::vector<WindowVariant> variants{
         {"launcher (compositing off)", {LAUNCHER}},
         {"bare window", {BARE_WINDOW}},
         {"bare window (compositing off)", {BARE_WINDOW, "never"}},
     };
     bool complete = true;
-    std::map<std::string, WindowMedians> medians = compareWindows(
-        variants, runsPerVariant, [root] { return pagePainted(root); }, std::chrono::seconds(20),
-        "first paint, ms", complete);
-    stop(xvfb);
+    std::map<std::string, WindowMedians> medians;
+    try {
+        const VirtualScreen screen(screenWidth, screenHeight);
+        GdkWindow* root = screen.root();
+        medians = compareWindows(
+            variants, runsPerVariant, [root] { return pagePainted(root); },
+            std::chrono::seconds(20), "first paint, ms", complete);
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << "\n";
+        std::filesystem::remove_all(home);
+        return 1;
+    }
     std::filesystem::remove_all(home);
 
     for (const char* bare : {"bare window", "bare window (compositing off)"}) {

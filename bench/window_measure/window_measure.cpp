@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +102,10 @@ void stop(pid_t pid) {
     waitpid(pid, &status, 0);
 }
 
+namespace {
+
+// Starts Xvfb on a display number that nobody holds; its process, or -1 when none could be
+// started. `display` gets its name (":123").
 pid_t startVirtualDisplay(int width, int height, std::string& display) {
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -125,6 +131,26 @@ pid_t startVirtualDisplay(int width, int height, std::string& display) {
         stop(pid);
     }
     return -1;
+}
+
+}  // namespace
+
+VirtualScreen::VirtualScreen(int width, int height) {
+    std::string display;
+    xvfb_ = startVirtualDisplay(width, height, display);
+    if (xvfb_ < 0) {
+        throw std::runtime_error("no virtual X server");
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    if (!gtk_init_check(nullptr, nullptr)) {
+        stop(xvfb_);
+        throw std::runtime_error("cannot open " + display);
+    }
+    root_ = gdk_get_default_root_window();
+}
+
+VirtualScreen::~VirtualScreen() {
+    stop(xvfb_);
 }
 
 std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,

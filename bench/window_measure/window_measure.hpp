@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 namespace velmora::bench {
 
 struct WindowVariant {
@@ -35,8 +37,21 @@ std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVari
 // Ends a program with SIGTERM and waits for it.
 void stop(pid_t pid);
 
-// Starts Xvfb on a display number that nobody holds, with a screen of this size; its process,
-// or -1 when none could be started. `display` gets its name (":123").
-pid_t startVirtualDisplay(int width, int height, std::string& display);
+// Xvfb on a display number that nobody holds, with a screen of this size, named by DISPLAY for
+// the windows this process starts, and GTK opened on it to watch them; the server ends with the
+// object. Throws std::runtime_error when no server starts or GTK cannot open it.
+class VirtualScreen {
+  public:
+    VirtualScreen(int width, int height);
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    GdkWindow* root() const { return root_; }
+
+  private:
+    pid_t xvfb_ = -1;
+    GdkWindow* root_ = nullptr;
+};
 
 }  // namespace velmora::bench
