@@ -36,6 +36,7 @@ class App {
     Status StopGame();
     SteamUser GetSteamUser();
     ModProgress GetModProgress();
+    void CancelLaunch();
     void SetDiscordActivity(DiscordPresence presence);
     void ClearDiscordActivity();
     void WinMinimise();

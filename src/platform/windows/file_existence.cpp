@@ -7,9 +7,14 @@
 namespace velmora::platform {
 namespace {
 
-// The attributes of what the path leads to. GetFileAttributesW would describe a junction or a
-// symbolic link itself; opening the path follows it to its target, and fails when it is gone.
-std::optional<DWORD> targetAttributes(const std::filesystem::path& path) {
+struct Target {
+    DWORD attributes = 0;
+    DWORD type = FILE_TYPE_UNKNOWN;
+};
+
+// What the path leads to. GetFileAttributesW would describe a junction or a symbolic link
+// itself; opening the path follows it to its target, and fails when it is gone.
+std::optional<Target> target(const std::filesystem::path& path) {
     if (path.empty()) {
         return std::nullopt;
     }
@@ -21,23 +26,30 @@ std::optional<DWORD> targetAttributes(const std::filesystem::path& path) {
     }
     BY_HANDLE_FILE_INFORMATION information{};
     BOOL read = GetFileInformationByHandle(file, &information);
+    DWORD type = GetFileType(file);
     CloseHandle(file);
     if (!read) {
         return std::nullopt;
     }
-    return information.dwFileAttributes;
+    return Target{information.dwFileAttributes, type};
 }
 
 }  // namespace
 
 bool fileExists(const std::filesystem::path& path) {
-    std::optional<DWORD> attributes = targetAttributes(path);
-    return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    std::optional<Target> found = target(path);
+    return found && (found->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool dirExists(const std::filesystem::path& path) {
-    std::optional<DWORD> attributes = targetAttributes(path);
-    return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::optional<Target> found = target(path);
+    return found && (found->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool regularFileExists(const std::filesystem::path& path) {
+    std::optional<Target> found = target(path);
+    return found && (found->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           found->type == FILE_TYPE_DISK;
 }
 
 }  // namespace velmora::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::platform {
+
+// The reports of a helper program that a ChildProcess (child_process.hpp) runs: its standard
+// output, set aside for them alone.
+class HelperOutput {
+  public:
+    // Takes the standard output for the reports. From then on the standard output, the
+    // system's and the C runtime's alike, is the standard error, so whatever a library loaded
+    // later prints cannot mix into the reports. Also makes this process a well-behaved helper:
+    // on Linux it is ended when the process that started it ends (on Windows that process's job
+    // does it), and on Windows a crash ends it at once instead of waiting for a system dialog.
+    static HelperOutput claim();
+
+    HelperOutput(HelperOutput&&) noexcept;
+    HelperOutput& operator=(HelperOutput&&) noexcept;
+    HelperOutput(const HelperOutput&) = delete;
+    HelperOutput& operator=(const HelperOutput&) = delete;
+    ~HelperOutput();
+
+    // Writes all of `bytes`; false once the reader has gone.
+    bool write(std::string_view bytes);
+
+  private:
+    struct State;
+    explicit HelperOutput(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Everything the standard input holds up to its end, in binary; nothing when that is more than
+// `limit` bytes or cannot be read.
+std::optional<std::string> readStandardInput(std::size_t limit);
+
+}  // namespace velmora::platform

@@ -1,0 +1,245 @@
+#include "platform/child_process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace velmora::platform {
+namespace {
+
+Failure systemFailure(int error) {
+    return Failure{std::generic_category().message(error),
+                   error == ENOENT ? ErrorKind::notFound : ErrorKind::io};
+}
+
+void closeDescriptor(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+// Both ends close on exec, so no other program this process starts meanwhile (the game, Steam)
+// holds the helper's pipes open; the child gets its ends by dup2, which clears that flag.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    ~Pipe() {
+        closeDescriptor(read);
+        closeDescriptor(write);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool ok() const { return read >= 0; }
+};
+
+class SpawnSettings {
+  public:
+    SpawnSettings(int input, int output) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_init(&attributes_);
+        // The default signal state, whatever this process blocks or ignores. The child stays in
+        // this process's group, so Ctrl+C in a terminal ends both.
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        posix_spawnattr_setsigdefault(&attributes_, &all);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSettings() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+};
+
+// Writing to a pipe whose reader has gone raises SIGPIPE, which would end this whole process:
+// it is held back for this thread while it writes, and one it caused is taken away unseen.
+class QuietBrokenPipe {
+  public:
+    QuietBrokenPipe() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~QuietBrokenPipe() {
+        if (broke_ && !wasPending_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    QuietBrokenPipe(const QuietBrokenPipe&) = delete;
+    QuietBrokenPipe& operator=(const QuietBrokenPipe&) = delete;
+
+    void broke() { broke_ = true; }
+
+  private:
+    sigset_t pipe_;
+    sigset_t previous_;
+    bool wasPending_ = false;
+    bool broke_ = false;
+};
+
+ChildExit exitOf(const siginfo_t& info) {
+    ChildExit exit;
+    if (info.si_code == CLD_EXITED) {
+        exit.code = static_cast<std::uint32_t>(info.si_status);
+    } else {
+        exit.signal = info.si_status;
+    }
+    return exit;
+}
+
+}  // namespace
+
+struct ChildProcess::State {
+    pid_t pid = 0;
+    int input = -1;
+    int output = -1;
+    std::mutex lock;
+    std::optional<ChildExit> collected;
+
+    ~State() {
+        closeDescriptor(input);
+        closeDescriptor(output);
+    }
+};
+
+std::string describeChildExit(const ChildExit& exit) {
+    if (exit.signal == 0) {
+        return "код выхода " + std::to_string(exit.code);
+    }
+    const char* name = sigabbrev_np(exit.signal);
+    return "сигнал " + std::to_string(exit.signal) +
+           (name != nullptr ? " (SIG" + std::string(name) + ")" : std::string());
+}
+
+Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
+    Pipe input;
+    Pipe output;
+    if (!input.ok() || !output.ok()) {
+        return systemFailure(errno);
+    }
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    SpawnSettings settings(input.read, output.write);
+    pid_t pid = 0;
+    if (int error = posix_spawn(&pid, path.c_str(), settings.actions(), settings.attributes(), argv,
+                                environ);
+        error != 0) {
+        return systemFailure(error);
+    }
+    auto state = std::make_unique<State>();
+    state->pid = pid;
+    state->input = std::exchange(input.write, -1);
+    state->output = std::exchange(output.read, -1);
+    return ChildProcess(std::move(state));
+}
+
+ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
+ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
+
+ChildProcess::~ChildProcess() {
+    if (state_) {
+        terminate();
+        wait();
+    }
+}
+
+Status ChildProcess::sendInput(std::string_view bytes) {
+    QuietBrokenPipe quiet;
+    Status sent;
+    while (!bytes.empty()) {
+        const ssize_t count = write(state_->input, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            if (errno == EPIPE) {
+                quiet.broke();
+            }
+            sent = systemFailure(errno);
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    closeDescriptor(state_->input);
+    return sent;
+}
+
+bool ChildProcess::readOutput(std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(state_->output, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        into.append(buffer, static_cast<std::size_t>(count));
+        return true;
+    }
+}
+
+void ChildProcess::terminate() {
+    std::lock_guard guard(state_->lock);
+    if (!state_->collected) {
+        kill(state_->pid, SIGKILL);
+    }
+}
+
+ChildExit ChildProcess::wait() {
+    // Waits without collecting, so that the id stays the child's while terminate may use it;
+    // the child is collected under the lock that terminate takes.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
+    }
+    std::lock_guard guard(state_->lock);
+    if (!state_->collected) {
+        siginfo_t reaped{};
+        while (waitid(P_PID, static_cast<id_t>(state_->pid), &reaped, WEXITED) != 0 &&
+               errno == EINTR) {
+        }
+        state_->collected = exitOf(reaped);
+    }
+    return *state_->collected;
+}
+
+}  // namespace velmora::platform
