@@ -16,7 +16,8 @@ class HelperOutput {
     // system's and the C runtime's alike, is the standard error, so whatever a library loaded
     // later prints cannot mix into the reports. Also makes this process a well-behaved helper:
     // on Linux it is ended when the process that started it ends (on Windows that process's job
-    // does it), and on Windows a crash ends it at once instead of waiting for a system dialog.
+    // does it), and on Windows a crash ends it at once, with the exception's code as its exit
+    // code, instead of waiting for a system dialog or a debugger.
     static HelperOutput claim();
 
     HelperOutput(HelperOutput&&) noexcept;

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -128,12 +130,15 @@ ChildExit exitOf(const siginfo_t& info) {
 
 struct ChildProcess::State {
     pid_t pid = 0;
+    // Readable once the child has ended; -1 where the kernel has none.
+    int ended = -1;
     int input = -1;
     int output = -1;
     std::mutex lock;
     std::optional<ChildExit> collected;
 
     ~State() {
+        closeDescriptor(ended);
         closeDescriptor(input);
         closeDescriptor(output);
     }
@@ -165,8 +170,12 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     }
     auto state = std::make_unique<State>();
     state->pid = pid;
+    // Through syscall: glibc 2.36 declares pidfd_open without C linkage for C++.
+    state->ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     state->input = std::exchange(input.write, -1);
     state->output = std::exchange(output.read, -1);
+    // Read only when poll says so, and drained without waiting once the child has ended.
+    fcntl(state->output, F_SETFL, fcntl(state->output, F_GETFL) | O_NONBLOCK);
     return ChildProcess(std::move(state));
 }
 
@@ -203,17 +212,24 @@ Status ChildProcess::sendInput(std::string_view bytes) {
 }
 
 bool ChildProcess::readOutput(std::string& into) {
+    // The output ends when the child has ended, even while a process it left behind still
+    // holds the pipe open: what the child wrote is read, then no more is waited for.
+    bool ended = false;
     char buffer[4096];
     for (;;) {
         const ssize_t count = read(state_->output, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
+        if (count > 0) {
+            into.append(buffer, static_cast<std::size_t>(count));
+            return true;
         }
-        if (count <= 0) {
+        if (count == 0 || ended || (errno != EAGAIN && errno != EINTR)) {
             return false;
         }
-        into.append(buffer, static_cast<std::size_t>(count));
-        return true;
+        pollfd watched[2] = {{state_->output, POLLIN, 0}, {state_->ended, POLLIN, 0}};
+        if (poll(watched, state_->ended >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+            return false;
+        }
+        ended = (watched[1].revents & POLLIN) != 0 && (watched[0].revents & POLLIN) == 0;
     }
 }
 

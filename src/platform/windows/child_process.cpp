@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -96,6 +98,35 @@ Handle jobEndingWithThisProcess() {
     return job;
 }
 
+// The child's output: a named pipe, so that this side can wait for data and for the child's
+// end at once. An anonymous pipe could only be read until every writer had closed it, and a
+// process the child leaves behind (a debugger a crash started) may hold it open for ever.
+struct OutputPipe {
+    Handle read;
+    Handle write;  // inheritable, for the child
+};
+
+Result<OutputPipe> outputPipe(SECURITY_ATTRIBUTES& inheritable) {
+    static std::atomic<unsigned> made{0};
+    const std::wstring name = LR"(\\.\pipe\velmora-helper-)" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++made);
+    OutputPipe pipe;
+    pipe.read = Handle(CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+        64 * 1024, 0, nullptr));
+    if (!pipe.read) {
+        return lastFailure();
+    }
+    pipe.write = Handle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING,
+                                    0, nullptr));
+    if (!pipe.write) {
+        return lastFailure();
+    }
+    return pipe;
+}
+
 }  // namespace
 
 struct ChildProcess::State {
@@ -103,6 +134,7 @@ struct ChildProcess::State {
     Handle job;
     Handle input;
     Handle output;
+    Handle outputReady{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::mutex lock;
     std::optional<ChildExit> collected;
 };
@@ -119,13 +151,17 @@ std::string describeChildExit(const ChildExit& exit) {
 
 Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle inputRead, inputWrite, outputRead, outputWrite;
-    if (!CreatePipe(inputRead.out(), inputWrite.out(), &inheritable, 0) ||
-        !CreatePipe(outputRead.out(), outputWrite.out(), &inheritable, 0)) {
+    Handle inputRead, inputWrite;
+    if (!CreatePipe(inputRead.out(), inputWrite.out(), &inheritable, 0)) {
         return lastFailure();
     }
     SetHandleInformation(inputWrite.get(), HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(outputRead.get(), HANDLE_FLAG_INHERIT, 0);
+    Result<OutputPipe> output = outputPipe(inheritable);
+    if (!output) {
+        return output.failure();
+    }
+    Handle outputRead = std::move(output->read);
+    Handle outputWrite = std::move(output->write);
     Handle discard(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
     if (!discard) {
@@ -156,6 +192,11 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     }
     Handle thread(started.hThread);
     auto state = std::make_unique<State>();
+    if (!state->outputReady) {
+        TerminateProcess(started.hProcess, 1);
+        CloseHandle(started.hProcess);
+        return lastFailure();
+    }
     state->process = Handle(started.hProcess);
     // Without a job (a system that refuses nested jobs) the helper still runs; it then ends
     // with this process only when it next writes to the closed pipe.
@@ -197,16 +238,40 @@ Status ChildProcess::sendInput(std::string_view bytes) {
 }
 
 bool ChildProcess::readOutput(std::string& into) {
+    // The output ends when the child has ended, even while a process it left behind still
+    // holds the pipe open: what the child wrote is read, then no more is waited for.
+    HANDLE pipe = state_->output.get();
+    bool ended = false;
     char buffer[4096];
     for (;;) {
+        if (ended) {
+            DWORD available = 0;
+            if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) {
+                return false;
+            }
+        }
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = state_->outputReady.get();
+        ResetEvent(overlapped.hEvent);
         DWORD count = 0;
-        if (!ReadFile(state_->output.get(), buffer, sizeof buffer, &count, nullptr)) {
-            // ERROR_BROKEN_PIPE: the child ended or closed its output.
+        if (!ReadFile(pipe, buffer, sizeof buffer, nullptr, &overlapped) &&
+            GetLastError() != ERROR_IO_PENDING) {
+            // ERROR_BROKEN_PIPE: every writer has gone.
             return false;
         }
-        if (count > 0) {
+        if (!ended) {
+            HANDLE waited[2] = {overlapped.hEvent, state_->process.get()};
+            if (WaitForMultipleObjects(2, waited, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIoEx(pipe, &overlapped);
+                ended = true;
+            }
+        }
+        if (GetOverlappedResult(pipe, &overlapped, &count, TRUE) && count > 0) {
             into.append(buffer, count);
             return true;
+        }
+        if (!ended && GetLastError() != ERROR_OPERATION_ABORTED) {
+            return false;
         }
     }
 }

@@ -9,6 +9,16 @@
 #include <limits>
 
 namespace velmora::platform {
+namespace {
+
+// Ends the process with the exception's code, before the system offers it to a debugger (Wine
+// starts one, and a machine may have one set up to attach) that would hold it for good.
+LONG WINAPI endWithTheException(EXCEPTION_POINTERS* exception) {
+    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
 
 struct HelperOutput::State {
     HANDLE pipe = nullptr;
@@ -23,6 +33,7 @@ HelperOutput HelperOutput::claim() {
     // A crash in the library ends the helper with its exception code at once; the launcher
     // tells the player. No dialog waits for a click that nobody would give.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(endWithTheException);
     auto state = std::make_unique<State>();
     std::fflush(stdout);
     HANDLE self = GetCurrentProcess();

@@ -162,19 +162,30 @@ TEST(ProvisioningThroughTheHelper, ACallThatNeverReturnsEndsTheHelper) {
     EXPECT_EQ(game.journal().back(), "SteamAPI_RunCallbacks hang");
 }
 
-// Once every mod is in place the outcome is known: a library that then hangs as it shuts down
-// costs the limit, not the launch, and the page has stopped showing progress before it.
+// Once every mod is in place the outcome is known: the page stops showing progress before the
+// helper shuts Steam down, and a library that then hangs costs the limit, not the launch.
 TEST(ProvisioningThroughTheHelper, AHangAfterTheModsAreInPlaceDoesNotFailTheLaunch) {
     FakeGame game;
     game.write(Script{.items = {{1001, "0 4"}}, .fault = {"SteamAPI_Shutdown", "hang"}});
     HelperRun run(game);
     run.hooks.callLimit = 3s;
+    std::future<Status> running =
+        std::async(std::launch::async, [&] { return ensureMods({{"1001", "Alpha"}}, run.hooks); });
+    auto lastCall = [&game] {
+        std::vector<std::string> journal = game.journal();
+        return journal.empty() ? std::string() : journal.back();
+    };
+    // Bounded by the limit: the helper is ended once it has passed.
+    while (running.wait_for(10ms) != std::future_status::ready &&
+           lastCall() != "SteamAPI_Shutdown hang") {
+    }
+    ASSERT_EQ(lastCall(), "SteamAPI_Shutdown hang");
+    EXPECT_EQ(describe(getModProgress()), "inactive") << "the record waited for the shutdown";
 
-    Status status = ensureMods({{"1001", "Alpha"}}, run.hooks);
+    Status status = running.get();
 
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_THAT(run.published(), ElementsAre("0/1  0%", "1/1  0%", "inactive"));
-    EXPECT_EQ(game.journal().back(), "SteamAPI_Shutdown hang");
 }
 
 TEST(ProvisioningThroughTheHelper, AModSteamRefusesIsNamed) {
