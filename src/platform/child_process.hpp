@@ -35,8 +35,8 @@ class ChildProcess {
     // Starts `program` without arguments. Fails with the system's text.
     static Result<ChildProcess> start(const std::filesystem::path& program);
 
-    ChildProcess(ChildProcess&&) noexcept;
-    ChildProcess& operator=(ChildProcess&&) noexcept;
+    ChildProcess(ChildProcess&&) noexcept = default;
+    ChildProcess& operator=(ChildProcess&&) = delete;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
@@ -59,8 +59,13 @@ class ChildProcess {
 
   private:
     struct State;
-    explicit ChildProcess(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    // Each system frees its own state.
+    struct StateDeleter {
+        void operator()(State* state) const;
+    };
+    using StatePointer = std::unique_ptr<State, StateDeleter>;
+    explicit ChildProcess(StatePointer state);
+    StatePointer state_;
 };
 
 }  // namespace velmora::platform

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -20,19 +21,22 @@ class HelperOutput {
     // code, instead of waiting for a system dialog or a debugger.
     static HelperOutput claim();
 
-    HelperOutput(HelperOutput&&) noexcept;
-    HelperOutput& operator=(HelperOutput&&) noexcept;
+    HelperOutput(HelperOutput&&) noexcept = default;
+    HelperOutput& operator=(HelperOutput&&) noexcept = default;
     HelperOutput(const HelperOutput&) = delete;
     HelperOutput& operator=(const HelperOutput&) = delete;
-    ~HelperOutput();
 
     // Writes all of `bytes`; false once the reader has gone.
     bool write(std::string_view bytes);
 
   private:
     struct State;
-    explicit HelperOutput(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    // Each system frees its own state.
+    struct StateDeleter {
+        void operator()(State* state) const;
+    };
+    explicit HelperOutput(std::unique_ptr<State, StateDeleter> state) : state_(std::move(state)) {}
+    std::unique_ptr<State, StateDeleter> state_;
 };
 
 // Everything the standard input holds up to its end, in binary; nothing when that is more than

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/linux/spawn_settings.hpp"
+
 extern char** environ;
 
 namespace velmora::platform {
@@ -49,39 +51,6 @@ struct Pipe {
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;
     bool ok() const { return read >= 0; }
-};
-
-class SpawnSettings {
-  public:
-    SpawnSettings(int input, int output) {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_init(&attributes_);
-        // The default signal state, whatever this process blocks or ignores. The child stays in
-        // this process's group, so Ctrl+C in a terminal ends both.
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes_, &none);
-        posix_spawnattr_setsigdefault(&attributes_, &all);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSettings() {
-        posix_spawnattr_destroy(&attributes_);
-        posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attributes() const { return &attributes_; }
-
-  private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
 };
 
 // Writing to a pipe whose reader has gone raises SIGPIPE, which would end this whole process:
@@ -161,14 +130,18 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     }
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
-    SpawnSettings settings(input.read, output.write);
+    // The child stays in this process's group, so Ctrl+C in a terminal ends both.
+    SpawnSettings settings;
+    posix_spawn_file_actions_adddup2(settings.actions(), input.read, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(settings.actions(), output.write, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(settings.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     if (int error = posix_spawn(&pid, path.c_str(), settings.actions(), settings.attributes(), argv,
                                 environ);
         error != 0) {
         return systemFailure(error);
     }
-    auto state = std::make_unique<State>();
+    StatePointer state(new State);
     state->pid = pid;
     // Through syscall: glibc 2.36 declares pidfd_open without C linkage for C++.
     state->ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -179,15 +152,8 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     return ChildProcess(std::move(state));
 }
 
-ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
-ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
-ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
-
-ChildProcess::~ChildProcess() {
-    if (state_) {
-        terminate();
-        wait();
-    }
+void ChildProcess::StateDeleter::operator()(State* state) const {
+    delete state;
 }
 
 Status ChildProcess::sendInput(std::string_view bytes) {

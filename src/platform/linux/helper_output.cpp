@@ -24,17 +24,16 @@ HelperOutput HelperOutput::claim() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // A write to the launcher's closed pipe fails instead of ending the helper unseen.
     signal(SIGPIPE, SIG_IGN);
-    auto state = std::make_unique<State>();
+    std::unique_ptr<State, StateDeleter> state(new State);
     std::fflush(stdout);
     state->fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     return HelperOutput(std::move(state));
 }
 
-HelperOutput::HelperOutput(std::unique_ptr<State> state) : state_(std::move(state)) {}
-HelperOutput::HelperOutput(HelperOutput&&) noexcept = default;
-HelperOutput& HelperOutput::operator=(HelperOutput&&) noexcept = default;
-HelperOutput::~HelperOutput() = default;
+void HelperOutput::StateDeleter::operator()(State* state) const {
+    delete state;
+}
 
 bool HelperOutput::write(std::string_view bytes) {
     while (!bytes.empty()) {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
-#include <string>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -119,8 +119,8 @@ Result<OutputPipe> outputPipe(SECURITY_ATTRIBUTES& inheritable) {
     if (!pipe.read) {
         return lastFailure();
     }
-    pipe.write = Handle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING,
-                                    0, nullptr));
+    pipe.write = Handle(
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr));
     if (!pipe.write) {
         return lastFailure();
     }
@@ -191,7 +191,7 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
         return lastFailure();
     }
     Handle thread(started.hThread);
-    auto state = std::make_unique<State>();
+    StatePointer state(new State);
     if (!state->outputReady) {
         TerminateProcess(started.hProcess, 1);
         CloseHandle(started.hProcess);
@@ -210,15 +210,8 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     return ChildProcess(std::move(state));
 }
 
-ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
-ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
-ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
-
-ChildProcess::~ChildProcess() {
-    if (state_) {
-        terminate();
-        wait();
-    }
+void ChildProcess::StateDeleter::operator()(State* state) const {
+    delete state;
 }
 
 Status ChildProcess::sendInput(std::string_view bytes) {

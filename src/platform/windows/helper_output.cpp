@@ -34,7 +34,7 @@ HelperOutput HelperOutput::claim() {
     // tells the player. No dialog waits for a click that nobody would give.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(endWithTheException);
-    auto state = std::make_unique<State>();
+    std::unique_ptr<State, StateDeleter> state(new State);
     std::fflush(stdout);
     HANDLE self = GetCurrentProcess();
     DuplicateHandle(self, GetStdHandle(STD_OUTPUT_HANDLE), self, &state->pipe, 0, FALSE,
@@ -46,10 +46,9 @@ HelperOutput HelperOutput::claim() {
     return HelperOutput(std::move(state));
 }
 
-HelperOutput::HelperOutput(std::unique_ptr<State> state) : state_(std::move(state)) {}
-HelperOutput::HelperOutput(HelperOutput&&) noexcept = default;
-HelperOutput& HelperOutput::operator=(HelperOutput&&) noexcept = default;
-HelperOutput::~HelperOutput() = default;
+void HelperOutput::StateDeleter::operator()(State* state) const {
+    delete state;
+}
 
 bool HelperOutput::write(std::string_view bytes) {
     while (!bytes.empty()) {

@@ -17,9 +17,7 @@ using fake_steam_client::Script;
 using fake_steam_client::Variant;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using namespace std::chrono_literals;
 
 const std::vector<ModInfo> alpha = {{"1001", "Alpha"}};
 
