@@ -71,6 +71,18 @@ bool WebDriver::click(const std::string& xpath) const {
     return !(clicked.is_object() && clicked.contains("error"));
 }
 
+bool WebDriver::press(const std::vector<std::string>& keys) const {
+    nlohmann::json strokes = nlohmann::json::array();
+    for (const std::string& key : keys) {
+        strokes.push_back({{"type", "keyDown"}, {"value", key}});
+        strokes.push_back({{"type", "keyUp"}, {"value", key}});
+    }
+    nlohmann::json pressed =
+        session("POST", "/actions",
+                {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", strokes}}}}});
+    return !(pressed.is_object() && pressed.contains("error"));
+}
+
 void WebDriver::endSession() {
     if (!sessionId_.empty()) {
         send("DELETE", "/session/" + sessionId_);
