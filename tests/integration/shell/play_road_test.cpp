@@ -4,6 +4,7 @@
 // must see a moment of the download, the fake Steam holds it there until the test has seen it.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,7 +232,8 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
                     activity.value("state", "") == "Chernarus · 48/60" &&
                     activity.value("assets", nlohmann::json::object()).value("large_image", "") ==
                         "chernarus" &&
-                    activity.value("timestamps", nlohmann::json::object()).value("start", 0) > 0) {
+                    activity.value("timestamps", nlohmann::json::object())
+                            .value("start", std::int64_t{0}) > 0) {
                     return true;
                 }
             }
@@ -291,8 +293,9 @@ TEST_F(PlayRoad, LaunchWithoutTheGameShowsTheErrorInTheToast) {
 TEST_F(PlayRoad, KeysAloneChooseAServerPlayItAndStopIt) {
     namespace key = testsupport::key;
     ASSERT_TRUE(listFilledWithLiveServers());
+    const nlohmann::json listed = page()["servers"];
     std::vector<std::string> cards;
-    for (const auto& server : page()["servers"]) {
+    for (const auto& server : listed) {
         cards.push_back("card " + server["label"].get<std::string>());
     }
 

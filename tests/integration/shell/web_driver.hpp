@@ -12,6 +12,8 @@ namespace key {
 inline constexpr const char* tab = "\uE004";
 inline constexpr const char* enter = "\uE007";
 inline constexpr const char* escape = "\uE00C";
+inline constexpr const char* pageDown = "\uE00F";
+inline constexpr const char* control = "\uE009";
 inline constexpr const char* arrowUp = "\uE013";
 inline constexpr const char* arrowDown = "\uE015";
 }  // namespace key
@@ -40,6 +42,9 @@ class WebDriver {
     // would on a keyboard: false when the driver refused. A key is a `key::` value or a
     // character.
     bool press(const std::vector<std::string>& keys) const;
+    // Holds the keys down together, in order, then lets them go: a shortcut such as Control
+    // and Page Down.
+    bool pressTogether(const std::vector<std::string>& keys) const;
     // Runs `script` in the page; it ends by calling `done(value)`, its last argument.
     nlohmann::json executeAsync(const std::string& script) const {
         return session("POST", "/execute/async",
@@ -48,6 +53,8 @@ class WebDriver {
     }
 
   private:
+    bool performKeys(const nlohmann::json& strokes) const;
+
     std::string base_;
     std::string sessionId_;
 };
