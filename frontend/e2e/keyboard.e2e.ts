@@ -27,7 +27,8 @@ const focused = (page: Page) =>
     const element = document.activeElement
     if (!(element instanceof HTMLElement) || element === document.body) return null
     if (element instanceof HTMLInputElement) return `field ${element.className}`
-    const label = element.getAttribute('title') ?? element.querySelector('.srv-name > span, .title')?.textContent
+    const label =
+      element.getAttribute('title') ?? element.querySelector('.srv-name > span, .title')?.textContent
     return (label ?? element.textContent ?? '').replace(/\s+/g, ' ').trim()
   })
 
@@ -300,7 +301,10 @@ describe('controller', () => {
   }
 
   async function tilt(axis: number, value: number) {
-    await page.evaluate(([index, amount]) => (window as any).testController.tilt(index, amount), [axis, value])
+    await page.evaluate(
+      ([index, amount]) => (window as any).testController.tilt(index, amount),
+      [axis, value],
+    )
     await page.clock.runFor(50)
   }
 

@@ -27,7 +27,9 @@ describe('bindings', () => {
     [{ key: ' ' }, null],
     [{ key: 'a' }, null],
   ])('%o is %s', (press, action) => {
-    expect(actionForKey({ ctrlKey: false, altKey: false, metaKey: false, shiftKey: false, ...press })).toBe(action)
+    expect(actionForKey({ ctrlKey: false, altKey: false, metaKey: false, shiftKey: false, ...press })).toBe(
+      action,
+    )
   })
 
   test('the controller buttons stand for the keys', () => {
@@ -108,7 +110,9 @@ describe('controller reader', () => {
       [[-0.2, -0.9], ['up']],
       [[0, 0], []],
     ]
-    steps.forEach(([stick, expected], step) => expect(read([pad([], stick)], 16 * (step + 1)), `${stick}`).toEqual(expected))
+    steps.forEach(([stick, expected], step) =>
+      expect(read([pad([], stick)], 16 * (step + 1)), `${stick}`).toEqual(expected),
+    )
     // The D-pad and the stick held the same way are one hold.
     expect(read([pad([dpadRight], [0.9, 0])], 500)).toEqual(['right'])
     expect(read([pad([], [0.9, 0])], 516)).toEqual([])
@@ -191,12 +195,37 @@ describe('nearest control by direction', () => {
 
   test.each([
     { name: 'nothing that way', boxes: [box(100, 0, 100, 40)], direction: 'down', expected: -1 },
-    { name: 'straight below beats nearer off to the side', boxes: [box(260, 150, 100, 40), box(100, 200, 100, 40)], direction: 'down', expected: 1 },
-    { name: 'the nearer of two in line', boxes: [box(100, 300, 100, 40), box(100, 150, 100, 40)], direction: 'down', expected: 1 },
+    {
+      name: 'straight below beats nearer off to the side',
+      boxes: [box(260, 150, 100, 40), box(100, 200, 100, 40)],
+      direction: 'down',
+      expected: 1,
+    },
+    {
+      name: 'the nearer of two in line',
+      boxes: [box(100, 300, 100, 40), box(100, 150, 100, 40)],
+      direction: 'down',
+      expected: 1,
+    },
     { name: 'one sharing a border counts', boxes: [box(100, 140, 100, 40)], direction: 'down', expected: 0 },
-    { name: 'overlapping across, the better-centred of equals', boxes: [box(150, 160, 300, 40), box(90, 160, 120, 40)], direction: 'down', expected: 1 },
-    { name: 'right, not what lies behind', boxes: [box(0, 100, 50, 40), box(260, 120, 50, 40)], direction: 'right', expected: 1 },
-    { name: 'up, not what overlaps', boxes: [box(120, 110, 40, 20), box(100, 20, 100, 40)], direction: 'up', expected: 1 },
+    {
+      name: 'overlapping across, the better-centred of equals',
+      boxes: [box(150, 160, 300, 40), box(90, 160, 120, 40)],
+      direction: 'down',
+      expected: 1,
+    },
+    {
+      name: 'right, not what lies behind',
+      boxes: [box(0, 100, 50, 40), box(260, 120, 50, 40)],
+      direction: 'right',
+      expected: 1,
+    },
+    {
+      name: 'up, not what overlaps',
+      boxes: [box(120, 110, 40, 20), box(100, 20, 100, 40)],
+      direction: 'up',
+      expected: 1,
+    },
   ] as const)('$name', ({ boxes, direction, expected }) => {
     expect(nearestBox(origin, boxes, direction)).toBe(expected)
   })
@@ -347,12 +376,7 @@ describe('on the page', () => {
       await press(key, { ctrlKey: true })
       seen.push(`${view()} ${focusedLabel()}`)
     }
-    expect(seen).toEqual([
-      'Новости news',
-      'Настройки nick',
-      'Выбери сервер и заходи S1',
-      'Настройки nick',
-    ])
+    expect(seen).toEqual(['Новости news', 'Настройки nick', 'Выбери сервер и заходи S1', 'Настройки nick'])
   })
 
   test('keys show the focus ring, a pointer hides it', async () => {

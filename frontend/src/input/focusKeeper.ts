@@ -4,7 +4,8 @@ import { focusables } from './navigation'
 // to the stop button, a card leaves the list), the browser drops the focus to the page itself
 // and a player without a mouse loses their place. The focus goes instead to the first control
 // that turns up in the nearest part of the page that is still there, as soon as one does.
-// `wanted` says whether to do so now; `moveTo` focuses the control it is given, or the one that stands for it.
+// `wanted` says whether to do so now; `moveTo` focuses the control it is given, or the one
+// that stands for it.
 export function keepFocus(
   root: HTMLElement,
   wanted: () => boolean,

@@ -1,6 +1,6 @@
 import { onMounted, onUnmounted, type Ref } from 'vue'
 import type { Page } from '../state/page'
-import { actionForKey, repeats } from './bindings'
+import { actionForKey, repeats, type Action } from './bindings'
 import { createCommands, type Source } from './commands'
 import { keepFocus } from './focusKeeper'
 import { browserPads, pollGamepads, type PadSource } from './gamepad'
@@ -18,7 +18,7 @@ function setModality(modality: Modality) {
 // Returns the function that takes it all down again.
 export function installInput(page: Page, root: HTMLElement, pads: PadSource = browserPads()): () => void {
   const commands = createCommands(page, root)
-  const perform = (action: Parameters<typeof commands.perform>[0], source: Source) => {
+  const perform = (action: Action, source: Source) => {
     setModality('keys')
     return commands.perform(action, source)
   }

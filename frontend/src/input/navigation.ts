@@ -67,7 +67,11 @@ export function focusables(within: ParentNode): HTMLElement[] {
   )
 }
 
-export function nearestInDirection(from: Element, within: ParentNode, direction: Direction): HTMLElement | null {
+export function nearestInDirection(
+  from: Element,
+  within: ParentNode,
+  direction: Direction,
+): HTMLElement | null {
   const candidates = focusables(within).filter((element) => element !== from && !element.contains(from))
   const index = nearestBox(
     from.getBoundingClientRect(),
@@ -101,6 +105,8 @@ export function scrollThrough(element: Element, direction: Direction): boolean {
 }
 
 // Focuses `element` with the ring shown and brings it into view within its scrolling area.
+// `focusVisible`, not yet in TypeScript's DOM types, asks for the ring where no key press led
+// to the focus: a controller's.
 export function focusOn(element: HTMLElement) {
   element.focus({ preventScroll: true, focusVisible: true } as FocusOptions)
   element.scrollIntoView({ block: 'nearest', inline: 'nearest' })
