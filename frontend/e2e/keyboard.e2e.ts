@@ -20,8 +20,8 @@ afterAll(async () => {
   await closeServer?.()
 })
 
-// The focused element as the player would name it: its tooltip, else its text; "field" and
-// its class for a text field.
+// The focused element as the player would name it: its tooltip, else its text; "menu" and its
+// text for a side-bar item; "field" and its class for a text field.
 const focused = (page: Page) =>
   page.evaluate(() => {
     const element = document.activeElement
@@ -29,7 +29,8 @@ const focused = (page: Page) =>
     if (element instanceof HTMLInputElement) return `field ${element.className}`
     const label =
       element.getAttribute('title') ?? element.querySelector('.srv-name > span, .title')?.textContent
-    return (label ?? element.textContent ?? '').replace(/\s+/g, ' ').trim()
+    const name = (label ?? element.textContent ?? '').replace(/\s+/g, ' ').trim()
+    return element.matches('.navitem') ? `menu ${name}` : name
   })
 
 const selected = (page: Page) => page.locator('.sel-name strong').textContent()
@@ -79,9 +80,9 @@ describe('keys', () => {
       'Развернуть',
       'Закрыть',
       'Обновить сейчас',
-      'Играть',
-      'Новости',
-      'Настройки',
+      'menu Играть',
+      'menu Новости',
+      'menu Настройки',
       'Discord',
       'Telegram',
       'Обновить',
@@ -109,7 +110,7 @@ describe('keys', () => {
       })
     expect(await ring(':focus')).toBe('solid 2px rgb(193, 68, 14)')
     await page.locator('.navitem', { hasText: 'Новости' }).click()
-    expect(await focused(page)).toBe('Новости')
+    expect(await focused(page)).toBe('menu Новости')
     expect(await ring('.navitem.active')).toMatch(/^none /)
     await context.close()
   })
@@ -118,33 +119,36 @@ describe('keys', () => {
     const { context, page, console } = await openPage(browser, origin)
     await page.locator('.srv').nth(3).waitFor()
 
-    // Nothing focused yet: the first arrow shows where the player stands.
-    await page.keyboard.press('ArrowDown')
-    expect(await focused(page)).toBe('Velmora Lite #1')
-    for (const label of ['Velmora Lite #2', 'Velmora Lite #3', 'Velmora Modded #1']) {
-      await page.keyboard.press('ArrowDown')
-      expect(await focused(page)).toBe(label)
-      expect(await selected(page)).toBe(label)
-      expect(await page.locator('.srv.sel .srv-name > span:first-child').textContent()).toBe(label)
+    // Each key, and where the focus is after it. Nothing is focused at first: the first arrow
+    // shows where the player stands.
+    const walk: Array<[string, string]> = [
+      ['ArrowDown', 'Velmora Lite #1'],
+      ['ArrowDown', 'Velmora Lite #2'],
+      ['ArrowDown', 'Velmora Lite #3'],
+      // On into the next category.
+      ['ArrowDown', 'Velmora Modded #1'],
+      // Out of the list both ways, and back in at the chosen card.
+      ['ArrowDown', 'Играть'],
+      ['ArrowUp', 'Velmora Modded #1'],
+      ['ArrowLeft', 'menu Играть'],
+      ['ArrowDown', 'menu Новости'],
+      ['ArrowRight', 'Velmora Modded #1'],
+      ['ArrowUp', 'Velmora Lite #3'],
+      ['ArrowUp', 'Velmora Lite #2'],
+      ['ArrowUp', 'Velmora Lite #1'],
+      ['ArrowUp', 'Обновить'],
+      ['ArrowDown', 'Velmora Lite #1'],
+      ['ArrowDown', 'Velmora Lite #2'],
+    ]
+    for (const [key, expected] of walk) {
+      await page.keyboard.press(key)
+      expect(await focused(page), `${key} to ${expected}`).toBe(expected)
+      // The choice follows the focus through the list and stays when the focus leaves it.
+      if (expected.startsWith('Velmora')) {
+        expect(await selected(page)).toBe(expected)
+        expect(await page.locator('.srv.sel .srv-name > span:first-child').textContent()).toBe(expected)
+      }
     }
-    await page.keyboard.press('ArrowDown')
-    expect(await focused(page)).toBe('Играть')
-    await page.keyboard.press('ArrowUp')
-    expect(await focused(page)).toBe('Velmora Modded #1')
-    // Into the side bar at its active item, along it, and back into the list at its choice.
-    await page.keyboard.press('ArrowLeft')
-    expect(await focused(page)).toBe('Играть')
-    expect(await page.evaluate(() => document.activeElement?.classList.contains('navitem'))).toBe(true)
-    await page.keyboard.press('ArrowDown')
-    expect(await focused(page)).toBe('Новости')
-    await page.keyboard.press('ArrowRight')
-    expect(await focused(page)).toBe('Velmora Modded #1')
-    for (let step = 0; step < 3; step += 1) await page.keyboard.press('ArrowUp')
-    expect(await focused(page)).toBe('Velmora Lite #1')
-    await page.keyboard.press('ArrowUp')
-    expect(await focused(page)).toBe('Обновить')
-    await page.keyboard.press('ArrowDown')
-    await page.keyboard.press('ArrowDown')
     expect(await selected(page)).toBe('Velmora Lite #2')
 
     await page.keyboard.press('Enter')
@@ -360,7 +364,7 @@ describe('controller', () => {
     // A on a button presses it: here the side bar's news item.
     await press(LEFT)
     await press(DOWN)
-    expect(await focused(page)).toBe('Новости')
+    expect(await focused(page)).toBe('menu Новости')
     await press(A)
     expect(await view()).toBe('Новости')
 

@@ -1,11 +1,10 @@
-import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { flushPromises } from '@vue/test-utils'
+import { describe, expect, test } from 'vitest'
 import { actionForButton, actionForKey, bindings, padButton, type Action } from '../src/input/bindings'
 import { createPadReader, pollGamepads, type PadSource, type PadState } from '../src/input/gamepad'
 import { nearestBox, type Box } from '../src/input/navigation'
-import RootView from '../src/RootView.vue'
-import { installBridge, removeBridge, type Handler } from './fakeBridge'
 import { server } from './fixtures'
+import { useRootView } from './rootView'
 
 describe('bindings', () => {
   test.each([
@@ -232,22 +231,14 @@ describe('nearest control by direction', () => {
 })
 
 describe('on the page', () => {
-  let wrapper: VueWrapper | undefined
-
-  async function mountRoot(handlers: Record<string, Handler> = {}) {
-    const bridge = installBridge({
-      GetServers: () => [
-        server(1, { category: 'X' }),
-        server(2, { category: 'Y' }),
-        server(3, { category: 'X' }),
-      ],
-      GetInfo: () => ({ news: [{ date: '', title: 'Вайп', body: 'В субботу.' }] }),
-      ...handlers,
-    })
-    wrapper = mount(RootView, { attachTo: document.body })
-    await flushPromises()
-    return { root: wrapper, bridge }
-  }
+  const mountRoot = useRootView({
+    GetServers: () => [
+      server(1, { category: 'X' }),
+      server(2, { category: 'Y' }),
+      server(3, { category: 'X' }),
+    ],
+    GetInfo: () => ({ news: [{ date: '', title: 'Вайп', body: 'В субботу.' }] }),
+  })
 
   // Presses a key on whatever has the focus; true when the page took it up.
   async function press(key: string, init: KeyboardEventInit = {}) {
@@ -263,18 +254,7 @@ describe('on the page', () => {
     if (element === null || element === document.body) return null
     return element.matches('.srv') ? element.querySelector('.srv-name span')?.textContent : element.className
   }
-  const view = () => wrapper!.get('.hero h1').text()
-
-  beforeEach(() => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
-  })
-
-  afterEach(() => {
-    wrapper?.unmount()
-    wrapper = undefined
-    removeBridge()
-    vi.useRealTimers()
-  })
+  const view = () => document.querySelector('.hero h1')?.textContent
 
   test('the list is one tab stop, and up and down walk it in the order shown, group by group', async () => {
     const { root } = await mountRoot()
@@ -313,7 +293,7 @@ describe('on the page', () => {
     finish()
     await flushPromises()
     expect(bridge.calls('LaunchGame').map(([host, port]) => `${host}:${port}`)).toEqual(['10.0.0.1:3'])
-    expect(wrapper!.find('button.stop').exists()).toBe(true)
+    expect(document.querySelector('button.stop')).not.toBeNull()
     await press('Enter')
     expect(bridge.calls('StopGame')).toEqual([])
     expect(bridge.calls('LaunchGame')).toHaveLength(1)
@@ -326,7 +306,7 @@ describe('on the page', () => {
     })
     await press('ArrowDown')
     await press('Enter')
-    expect(wrapper!.get('button.play').text()).toBe('Загрузка…')
+    expect(document.querySelector('button.play')?.textContent?.trim()).toBe('Загрузка…')
     await press('Enter')
     expect(bridge.calls('LaunchGame')).toHaveLength(1)
   })
