@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <winioctl.h>
 
 #include "platform/junction_data.hpp"
@@ -29,6 +30,62 @@ Status setMountPoint(const std::filesystem::path& link, const std::vector<unsign
     return outcome;
 }
 
+struct Entry {
+    bool exists = false;
+    bool missing = false;  // nothing of that name; false also when it cannot be looked at
+    DWORD attributes = 0;
+    DWORD reparseTag = 0;
+};
+
+// The entry itself, not what a link there leads to.
+Entry entryAt(const std::filesystem::path& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return {false, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
+    }
+    FindClose(search);
+    Entry entry{true, false, found.dwFileAttributes, 0};
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        entry.reparseTag = found.dwReserved0;
+    }
+    return entry;
+}
+
+bool isLink(const Entry& entry) {
+    return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (entry.reparseTag == IO_REPARSE_TAG_MOUNT_POINT ||
+            entry.reparseTag == IO_REPARSE_TAG_SYMLINK);
+}
+
+struct Identity {
+    DWORD volume = 0;
+    DWORD high = 0;
+    DWORD low = 0;
+    bool folder = false;
+    bool operator==(const Identity&) const = default;
+};
+
+// The file or folder a path leads to, every link on the way followed.
+std::optional<Identity> identityOf(const std::filesystem::path& path) {
+    HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    BOOL read = GetFileInformationByHandle(file, &information);
+    CloseHandle(file);
+    if (!read) {
+        return std::nullopt;
+    }
+    return Identity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                    information.nFileIndexLow,
+                    (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
 }  // namespace
 
 Status makeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target) {
@@ -53,6 +110,39 @@ Status makeDirectoryLink(const std::filesystem::path& link, const std::filesyste
         RemoveDirectoryW(link.c_str());
     }
     return set;
+}
+
+LinkSlot inspectLinkSlot(const std::filesystem::path& link, const std::filesystem::path& target) {
+    Entry entry = entryAt(link);
+    if (!entry.exists) {
+        return entry.missing ? LinkSlot::nothing : LinkSlot::other;
+    }
+    if (isLink(entry)) {
+        std::optional<Identity> reached = identityOf(link);
+        std::optional<Identity> wanted = identityOf(target);
+        return reached && wanted && reached->folder && *reached == *wanted
+                   ? LinkSlot::linkToTarget
+                   : LinkSlot::linkElsewhere;
+    }
+    return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? LinkSlot::folder : LinkSlot::other;
+}
+
+Status replaceDirectoryLink(const std::filesystem::path& link,
+                            const std::filesystem::path& target) {
+    Entry entry = entryAt(link);
+    if (!entry.exists || !isLink(entry)) {
+        SetLastError(entry.exists ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
+        return lastFailure(ErrorKind::refused);
+    }
+    // Removing a junction or a folder's symbolic link removes the link, never the folder it
+    // leads to or anything inside.
+    BOOL removed = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                       ? RemoveDirectoryW(link.c_str())
+                       : DeleteFileW(link.c_str());
+    if (!removed) {
+        return lastFailure(ErrorKind::io);
+    }
+    return makeDirectoryLink(link, target);
 }
 
 }  // namespace velmora::platform
