@@ -28,8 +28,11 @@ Result<std::filesystem::path> absoluteTargetOf(const std::filesystem::path& targ
 // A name beside `link` that no other launch, thread or earlier call uses.
 std::filesystem::path temporaryName(const std::filesystem::path& link) {
     static std::atomic<unsigned> counter{0};
-    return link.parent_path() / ("." + link.filename().string() + ".velmora-" +
-                                 std::to_string(getpid()) + "-" + std::to_string(++counter));
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "." + a temporary.
+    std::string name(1, '.');
+    name += link.filename().string();
+    name += ".velmora-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    return link.parent_path() / name;
 }
 
 }  // namespace

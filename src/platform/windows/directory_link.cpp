@@ -7,6 +7,7 @@
 
 #include "platform/junction_data.hpp"
 #include "platform/windows/last_error.hpp"
+#include "platform/windows/target_information.hpp"
 
 namespace velmora::platform {
 namespace {
@@ -59,33 +60,6 @@ bool isLink(const Entry& entry) {
             entry.reparseTag == IO_REPARSE_TAG_SYMLINK);
 }
 
-struct Identity {
-    DWORD volume = 0;
-    DWORD high = 0;
-    DWORD low = 0;
-    bool folder = false;
-    bool operator==(const Identity&) const = default;
-};
-
-// The file or folder a path leads to, every link on the way followed.
-std::optional<Identity> identityOf(const std::filesystem::path& path) {
-    HANDLE file =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    BY_HANDLE_FILE_INFORMATION information{};
-    BOOL read = GetFileInformationByHandle(file, &information);
-    CloseHandle(file);
-    if (!read) {
-        return std::nullopt;
-    }
-    return Identity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                    information.nFileIndexLow,
-                    (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
-}
-
 }  // namespace
 
 Status makeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target) {
@@ -118,11 +92,14 @@ LinkSlot inspectLinkSlot(const std::filesystem::path& link, const std::filesyste
         return entry.missing ? LinkSlot::nothing : LinkSlot::other;
     }
     if (isLink(entry)) {
-        std::optional<Identity> reached = identityOf(link);
-        std::optional<Identity> wanted = identityOf(target);
-        return reached && wanted && reached->folder && *reached == *wanted
-                   ? LinkSlot::linkToTarget
-                   : LinkSlot::linkElsewhere;
+        std::optional<BY_HANDLE_FILE_INFORMATION> reached = targetInformation(link);
+        std::optional<BY_HANDLE_FILE_INFORMATION> wanted = targetInformation(target);
+        const bool same = reached && wanted &&
+                          (reached->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                          reached->dwVolumeSerialNumber == wanted->dwVolumeSerialNumber &&
+                          reached->nFileIndexHigh == wanted->nFileIndexHigh &&
+                          reached->nFileIndexLow == wanted->nFileIndexLow;
+        return same ? LinkSlot::linkToTarget : LinkSlot::linkElsewhere;
     }
     return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? LinkSlot::folder : LinkSlot::other;
 }

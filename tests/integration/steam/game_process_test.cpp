@@ -1,9 +1,5 @@
 #include "steam/game_process.hpp"
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "core/utf8.hpp"
@@ -12,20 +8,10 @@
 #include "platform/processes.hpp"
 #include "platform/start_process.hpp"
 #include "stand_in.hpp"
+#include "within.hpp"
 
 namespace velmora {
 namespace {
-
-bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // A stand-in process bearing the game's name, in another letter case, started as the game
 // would be by anyone: the launcher sees it run and stops it.

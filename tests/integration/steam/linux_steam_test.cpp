@@ -8,12 +8,12 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/utf8.hpp"
+#include "fake_mods.hpp"
 #include "fake_steam.hpp"
 #include "launch_fixture.hpp"
 #include "platform/environment_variables.hpp"
@@ -24,6 +24,7 @@
 #include "steam/game_install.hpp"
 #include "steam/game_process.hpp"
 #include "steam/steam_user.hpp"
+#include "within.hpp"
 
 extern char** environ;
 
@@ -124,17 +125,6 @@ class OtherUsersProcess {
 constexpr const char* needsRoot =
     "starting a process as another user needs root; the rule itself is tested with a table "
     "(GameProcessRule) in both lanes";
-
-bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 TEST(LinuxSteam, TrustsActiveUserOnlyWhileThePlayersSteamProcessRuns) {
     for (testsupport::SteamLayout layout :
@@ -269,18 +259,9 @@ TEST_F(FlatpakLaunch, GoesThroughFlatpak) {
                                            "-world=empty", "-name=Nick"}));
 }
 
-std::vector<ModInfo> manyMods(std::size_t count) {
-    std::vector<ModInfo> mods;
-    for (std::size_t i = 0; i < count; ++i) {
-        mods.push_back(
-            {std::to_string(2000000000 + i), "Quite A Long Mod Name " + std::to_string(i)});
-    }
-    return mods;
-}
-
 // Steam drops a command line over about 1000 bytes without a word.
 TEST_F(LaunchTest, LongModListsGetCompactLinkNamesToStayUnderSteamsLimit) {
-    std::vector<ModInfo> mods = manyMods(60);
+    std::vector<ModInfo> mods = testsupport::manyMods(60);
     for (const ModInfo& mod : mods) {
         steam.addWorkshopItem(steam.steamFolder(), mod.ID);
     }
@@ -299,7 +280,7 @@ TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLin
         provisioned = true;
         return Status{};
     };
-    Status failed = launch("Nick", manyMods(110));
+    Status failed = launch("Nick", testsupport::manyMods(110));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(),
               "Командная строка для Steam слишком длинная: 968 байт, а Steam принимает меньше "

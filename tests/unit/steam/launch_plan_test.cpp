@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.hpp"
+#include "fake_mods.hpp"
 #include "steam/game_arguments.hpp"
 
 namespace velmora {
@@ -108,28 +109,19 @@ TEST(PlanLaunch, NamesProgramFolderArgumentsAndLinks) {
     }
 }
 
-std::vector<ModInfo> manyMods(std::size_t count) {
-    std::vector<ModInfo> mods;
-    for (std::size_t i = 0; i < count; ++i) {
-        mods.push_back(
-            {std::to_string(2000000000 + i), "Quite A Long Mod Name " + std::to_string(i)});
-    }
-    return mods;
-}
-
 TEST(PlanLaunch, KeepsSteamsCommandLineShortOrSaysWhatMakesItLong) {
-    Result<LaunchPlan> compact = planLaunch(input(manyMods(60), steam));
+    Result<LaunchPlan> compact = planLaunch(input(testsupport::manyMods(60), steam));
     ASSERT_TRUE(compact.ok()) << compact.error();
     EXPECT_TRUE(compact->arguments[2].starts_with("-mod=@x2qxvk;@x2qxvl;"))
         << compact->arguments[2];
     EXPECT_LT(commandLineBytes(compact->arguments), steamArgumentLimit);
     // The launcher starts the game itself with no such limit.
-    EXPECT_TRUE(planLaunch(input(manyMods(60)))
+    EXPECT_TRUE(planLaunch(input(testsupport::manyMods(60)))
                     .value()
                     .arguments[0]
                     .starts_with("-mod=@QuiteALongModName0;"));
 
-    EXPECT_EQ(planLaunch(input(manyMods(110), steam)).error(),
+    EXPECT_EQ(planLaunch(input(testsupport::manyMods(110), steam)).error(),
               "Командная строка для Steam слишком длинная: 986 байт, а Steam принимает меньше "
               "900. Сократите параметры запуска в настройках или выберите сервер с меньшим "
               "числом модов");
@@ -211,7 +203,7 @@ TEST(LaunchArguments, NameAnUnlinkedModByItsFolderOnlyWhenThatIsOneEntry) {
     }
 
     // Folder paths in place of short names may break Steam's limit, which the plan kept.
-    LaunchInput deep = input(manyMods(12), steam);
+    LaunchInput deep = input(testsupport::manyMods(12), steam);
     deep.game.executable = gameIn(root() / std::string(60, 'd'));
     Result<LaunchPlan> plan = planLaunch(deep);
     ASSERT_TRUE(plan.ok()) << plan.error();
