@@ -56,10 +56,10 @@ Failure tooLong(std::size_t bytes, bool withMods) {
 }
 
 Failure nickTooLong(std::string_view nick, std::size_t bytes) {
-    return Failure{"Ник слишком длинный (" + std::to_string(nick.size()) +
-                       " символов): с ним командная строка для Steam занимает " +
-                       std::to_string(bytes) + " байт, а Steam принимает меньше " +
-                       std::to_string(steamArgumentLimit) + ". Сократите ник в настройках",
+    return Failure{"Ник слишком длинный (символов: " + std::to_string(nick.size()) +
+                       "): с ним командная строка для Steam занимает " + std::to_string(bytes) +
+                       " байт, а Steam принимает меньше " + std::to_string(steamArgumentLimit) +
+                       ". Сократите ник в настройках",
                    ErrorKind::invalidInput};
 }
 

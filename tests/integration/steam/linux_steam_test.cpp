@@ -295,7 +295,7 @@ TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLin
     EXPECT_TRUE(launch("Nick").error().ends_with("Сократите параметры запуска в настройках"));
     settings.Params.clear();
     EXPECT_TRUE(
-        launch(std::string(900, 'n')).error().starts_with("Ник слишком длинный (900 символов)"));
+        launch(std::string(900, 'n')).error().starts_with("Ник слишком длинный (символов: 900)"));
 }
 
 // An empty or relative PATH element names the working folder, which is the game folder when

@@ -133,7 +133,7 @@ TEST(PlanLaunch, KeepsSteamsCommandLineShortOrSaysWhatMakesItLong) {
     LaunchInput longNick = input({{"1", "CF"}}, steam);
     longNick.request.nick = std::string(900, 'n');
     EXPECT_EQ(planLaunch(longNick).error(),
-              "Ник слишком длинный (900 символов): с ним командная строка для Steam занимает "
+              "Ник слишком длинный (символов: 900): с ним командная строка для Steam занимает "
               "1005 байт, а Steam принимает меньше 900. Сократите ник в настройках");
 }
 
