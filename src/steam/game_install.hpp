@@ -31,8 +31,9 @@ Result<std::filesystem::path> steamPath();
 // alone.
 std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path& steamFolder);
 
-// The game as Steam has it: steamapps/common/DayZ/DayZ_x64.exe of the first library that also
-// holds steamapps/appmanifest_221100.acf, each library looked at once. Fails with the Steam
+// The game as Steam has it: steamapps/common/DayZ/DayZ_x64.exe of the first library of
+// steamLibraries that also holds steamapps/appmanifest_221100.acf, the library file read once
+// and no list of paths kept, however many libraries it names. Fails with the Steam
 // error, or with "DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках".
 Result<std::filesystem::path> findSteamDayZExe();
 
