@@ -89,6 +89,11 @@ export function createPage() {
     }, duration)
   }
 
+  function dismissToast() {
+    clearTimeout(toastTimer)
+    state.toastText = ''
+  }
+
   function updatePresence() {
     const presence = buildPresence(state.running, selectedServer.value, startedAt, nowSeconds())
     api.setDiscordActivity(presence).catch(() => undefined)
@@ -301,6 +306,7 @@ export function createPage() {
     displayName: shownName,
     avatarLetter: letter,
     showToast,
+    dismissToast,
     updatePresence,
     refreshServers,
     checkRunning,

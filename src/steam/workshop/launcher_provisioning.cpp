@@ -1,3 +1,5 @@
+#include "app/config.hpp"
+#include "core/utf8.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/steam_client.hpp"
 #include "steam/game_install.hpp"
@@ -8,7 +10,13 @@ namespace velmora {
 
 ProvisioningHooks launcherProvisioningHooks() {
     ProvisioningHooks hooks;
-    hooks.findGame = [] { return findDayZExe(); };
+    hooks.findGame = []() -> Result<std::string> {
+        Result<std::filesystem::path> game = findDayZExe(loadConfig());
+        if (!game) {
+            return game.failure();
+        }
+        return pathToUtf8(*game);
+    };
     Result<std::filesystem::path> launcher = platform::executablePath();
     std::filesystem::path launcherFolder = launcher ? launcher->parent_path() : "";
     hooks.findLibrary = [launcherFolder](const std::filesystem::path& gameExecutable) {
