@@ -50,5 +50,30 @@ TEST(ServerTable, ReplacesWhatCouldRewriteTheTerminalOrReorderTheRow) {
     }
 }
 
+TEST(ServerTable, ShowsTheQueueAndTimeOfServersThatAnswered) {
+    ServerStatus answered;
+    answered.Label = "A";
+    answered.Online = true;
+    answered.Players = 7;
+    answered.Max = 60;
+    answered.Queue = 12;
+    answered.TimeOfDay = "22:40";
+    answered.PingMs = 31;
+    answered.Map = "enoch";
+    ServerStatus silent = answered;
+    silent.Label = "B";
+    silent.Online = false;
+    silent.Error = "timed out";
+    ServerStatus noTime = answered;
+    noTime.Label = "C";
+    noTime.Queue = 0;
+    noTime.TimeOfDay = "";
+    EXPECT_EQ(serverTable({answered, silent, noTime}),
+              "Сервер  Категория  В сети  Игроки  Очередь  Время  Пинг, мс  Карта\n"
+              "A                  да      7/60    12       22:40  31        enoch\n"
+              "B                  нет     7/60    -        -      -         timed out\n"
+              "C                  да      7/60    0        -      31        enoch\n");
+}
+
 }  // namespace
 }  // namespace velmora::cli
