@@ -212,15 +212,22 @@ const scriptedBridge = `
   }
 `
 
+// The built page with `bridge` (a script that sets window.velmora) in place of the window's,
+// reaching nothing beyond the local server.
+async function openWithBridge(viewport: { width: number; height: number }, bridge: string) {
+  const context = await browser.newContext({ viewport })
+  await context.route('**/*', (route) =>
+    route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
+  )
+  await context.addInitScript(bridge)
+  const page = await context.newPage()
+  await page.goto(`${origin}/`)
+  return { context, page }
+}
+
 describe('with a bridge', () => {
   test('mod progress, offline card, update bar and the launch error toast', async () => {
-    const context = await browser.newContext({ viewport: { width: 1120, height: 760 } })
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
-    )
-    await context.addInitScript(scriptedBridge)
-    const page = await context.newPage()
-    await page.goto(`${origin}/`)
+    const { context, page } = await openWithBridge({ width: 1120, height: 760 }, scriptedBridge)
     await page.locator('.srv').nth(2).waitFor()
     expect(await page.locator('.updatebar .u-txt').textContent()).toBe(
       'Доступно обновление лаунчера — версия 1.5.0',
@@ -246,11 +253,7 @@ describe('with a bridge', () => {
   })
 
   test('a server with a long list of long mod names keeps its card inside the list', async () => {
-    const context = await browser.newContext({ viewport: { width: 960, height: 680 } })
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
-    )
-    await context.addInitScript(`
+    const { context, page } = await openWithBridge({ width: 960, height: 680 }, `
       window.velmora = {
         call(method) {
           const answers = {
@@ -271,8 +274,6 @@ describe('with a bridge', () => {
         },
       }
     `)
-    const page = await context.newPage()
-    await page.goto(`${origin}/`)
     await page.locator('.srv .mods-list').waitFor()
     const list = page.locator('.srv-list')
     const card = page.locator('.srv')
@@ -286,11 +287,7 @@ describe('with a bridge', () => {
   })
 
   test('hostile texts keep the toast, the badge and the nick field in shape at the smallest window', async () => {
-    const context = await browser.newContext({ viewport: { width: 960, height: 680 } })
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
-    )
-    await context.addInitScript(`
+    const { context, page } = await openWithBridge({ width: 960, height: 680 }, `
       window.velmora = {
         errors: ['Steam ' + 'не запущен '.repeat(60), 'C:/' + 'Очень-длинный-путь-'.repeat(20)],
         call(method) {
@@ -312,8 +309,6 @@ describe('with a bridge', () => {
         },
       }
     `)
-    const page = await context.newPage()
-    await page.goto(`${origin}/`)
     await page.locator('.srv').nth(1).waitFor()
 
     const badges = page.locator('.badge')
