@@ -25,7 +25,8 @@ Failure unexpectedReply() {
 // Where the reply's own bytes start in every piece, told by the first piece.
 std::optional<std::size_t> shareOffset(std::string_view firstPiece) {
     for (std::size_t offset : {headerWithSize, headerWithoutSize}) {
-        if (firstPiece.substr(offset, rulesReplyHead.size()) == rulesReplyHead) {
+        if (offset <= firstPiece.size() &&
+            firstPiece.substr(offset, rulesReplyHead.size()) == rulesReplyHead) {
             return offset;
         }
     }

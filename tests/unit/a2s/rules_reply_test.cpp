@@ -88,6 +88,13 @@ TEST(SplitReply, RefusesWhatItCannotOrMustNotPutTogether) {
         {"a header cut short", {"\xFE\xFF\xFF\xFF\x01\x00\x00\x00\x02"s}, unexpected},
         {"a first piece without the reply's own header",
          splitFakeReply("not a reply at all", 7, true), unexpected},
+        // Found by the fuzz target: reading the reply's head past the end of its piece.
+        {"the only piece shorter than the header with the size field",
+         {"\xFE\xFF\xFF\xFF\x01\x00\x00\x00\x01\x00\x45"s},
+         unexpected},
+        {"a single piece that is only its header",
+         {"\xFE\xFF\xFF\xFF\x01\x00\x00\x00\x01\x00"s},
+         unexpected},
         {"a piece shorter than its header",
          {pieces[0], pieces[1].substr(0, 11), pieces[2], pieces[3], pieces[4]},
          unexpected},
