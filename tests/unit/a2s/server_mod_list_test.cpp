@@ -97,7 +97,7 @@ TEST(ModListMessage, WorkshopIdsOfOneToEightBytes) {
     };
     FakeServerRules fake;
     for (const auto& [bytes, id] : ids) {
-        fake.mods.push_back({.id = id, .name = "m" + std::to_string(bytes), .idBytes = bytes});
+        fake.mods.push_back({.id = id, .name = std::to_string(bytes) + " bytes", .idBytes = bytes});
     }
     Result<ServerRules> rules = decodeModList(testsupport::fakeModListMessage(fake));
     ASSERT_TRUE(rules.ok()) << rules.error();
