@@ -1,29 +1,11 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { describe, expect, test, vi } from 'vitest'
 import Icon from '../src/components/Icon'
-import RootView from '../src/RootView.vue'
-import { installBridge, removeBridge, type Handler } from './fakeBridge'
+import { type Handler } from './fakeBridge'
 import { server } from './fixtures'
+import { useRootView } from './rootView'
 
-let wrapper: VueWrapper | undefined
-
-async function mountRoot(handlers: Record<string, Handler> = {}) {
-  const bridge = installBridge({ GetServers: () => [server(2302)], ...handlers })
-  wrapper = mount(RootView, { attachTo: document.body })
-  await flushPromises()
-  return { root: wrapper, bridge }
-}
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
-})
-
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = undefined
-  removeBridge()
-  vi.useRealTimers()
-})
+const mountRoot = useRootView({ GetServers: () => [server(2302)] })
 
 const text = (root: VueWrapper, selector: string) => root.get(selector).text()
 

@@ -127,6 +127,11 @@ export function createPage() {
     () => loadSelectedRules(),
   )
 
+  function dismissToast() {
+    clearTimeout(toastTimer)
+    state.toastText = ''
+  }
+
   function updatePresence() {
     const presence = buildPresence(state.running, selectedServer.value, startedAt, nowSeconds())
     api.setDiscordActivity(presence).catch(() => undefined)
@@ -327,6 +332,7 @@ export function createPage() {
     displayName: shownName,
     avatarLetter: letter,
     showToast,
+    dismissToast,
     updatePresence,
     refreshServers,
     loadSelectedRules,
