@@ -139,6 +139,7 @@ describe('play view', () => {
       4: { mods: [], dlc: [], description: '' },
       6: { mods: [], dlc: ['Frostline'], description: '' },
     }
+    const shownWhole = vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(() => undefined)
     const { root, bridge } = await mountRoot({
       GetServers: () => [
         server(1, { mods: [{ id: '1559212036', name: 'CF' }] }),
@@ -172,6 +173,9 @@ describe('play view', () => {
     expect(cards()[0]!.find('.srv-mods').exists()).toBe(false)
     expect(cards()[0]!.get('.tag.dlc').text()).toBe('Нужно DLC: Livonia, Frostline')
     expect(cards()[1]!.get('.srv-mods').text()).toBe('Сервер без модов')
+    // Grown by its list, the chosen card is brought into view whole.
+    expect(shownWhole.mock.contexts.at(-1)).toBe(cards()[1]!.element)
+    expect(shownWhole).toHaveBeenLastCalledWith({ block: 'nearest' })
     expect(cards()[1]!.find('.mods-list').exists()).toBe(false)
 
     // The badge already says it.
@@ -187,6 +191,7 @@ describe('play view', () => {
     await flushPromises()
     expect(bridge.calls('GetServerRules')).toHaveLength(4)
     expect(cards()[4]!.find('.srv-mods').exists()).toBe(false)
+    shownWhole.mockRestore()
   })
 
   test('an empty list shows the notice and a disabled play button', async () => {
