@@ -83,8 +83,7 @@ TEST(CommunityCli, ReadsTheSiteNamedOnTheCommandLine) {
     EXPECT_NE(second.find("нет"), std::string::npos) << second;
 }
 
-// The command as the admins run it against one server: its own mod list, no community
-// needed.
+// The command as admins run it against one server: its own mod list, no community needed.
 TEST(CommunityCli, PrintsAServersOwnModList) {
     testsupport::FakeA2SScript modded;
     modded.rules.dlcFlags = 0x1;
