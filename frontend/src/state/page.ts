@@ -1,7 +1,15 @@
-import { computed, reactive } from 'vue'
+import { computed, reactive, watch } from 'vue'
 import * as api from '../bridge/api'
 import { errorText } from '../bridge/bridge'
-import type { Config, LauncherInfo, ModProgress, NewsItem, ServerStatus, SteamUser } from '../records'
+import type {
+  Config,
+  LauncherInfo,
+  ModProgress,
+  NewsItem,
+  ServerRules,
+  ServerStatus,
+  SteamUser,
+} from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
 import { buildPresence } from './presence'
@@ -27,6 +35,8 @@ export interface PageState {
   toastText: string
   modLoading: boolean
   modProgress: ModProgress | null
+  // What each server said it requires, by server key, once it answered GetServerRules.
+  rules: Record<string, ServerRules>
 }
 
 export const listInterval = 60_000
@@ -37,6 +47,8 @@ export const defaultToastDuration = 6_000
 export const launchErrorToastDuration = 8_000
 export const savedNoticeDuration = 1_800
 export const detectMessageDuration = 2_600
+// A server's own mod list is asked again when the one on screen is older than this.
+export const rulesMaxAge = 60_000
 
 const nowSeconds = () => Math.floor(Date.now() / 1000)
 
@@ -59,6 +71,7 @@ export function createPage() {
     toastText: '',
     modLoading: false,
     modProgress: null,
+    rules: {},
   })
 
   // Working values: never drawn, so kept out of the reactive state.
@@ -75,6 +88,9 @@ export function createPage() {
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
+  // When each server's rules were last asked for, by key; a failed ask is forgotten, so the
+  // next chance asks again.
+  const rulesAskedAt = new Map<string, number>()
 
   const selectedServer = computed(() => selectedServerOf(state.servers, state.selectedKey))
   const groups = computed(() => groupServers(state.servers))
@@ -88,6 +104,30 @@ export function createPage() {
       state.toastText = ''
     }, duration)
   }
+
+  // Asks the selected server for its own mod list, unless it is offline or was asked lately.
+  function loadSelectedRules() {
+    const server = selectedServer.value
+    if (server === null || !server.online) return
+    const key = serverKey(server)
+    const askedAt = rulesAskedAt.get(key)
+    if (askedAt !== undefined && Date.now() - askedAt < rulesMaxAge) return
+    rulesAskedAt.set(key, Date.now())
+    api.getServerRules(server.host, server.query).then(
+      (rules) => {
+        state.rules[key] = rules
+      },
+      () => {
+        rulesAskedAt.delete(key)
+      },
+    )
+  }
+
+  // A choice made by any means (a click, the keyboard, the first refresh) asks for its list.
+  const stopRulesWatch = watch(
+    () => (selectedServer.value === null ? null : serverKey(selectedServer.value)),
+    () => loadSelectedRules(),
+  )
 
   function dismissToast() {
     clearTimeout(toastTimer)
@@ -110,6 +150,7 @@ export function createPage() {
     }
     state.loading = false
     updatePresence()
+    loadSelectedRules()
   }
 
   async function checkRunning() {
@@ -297,6 +338,7 @@ export function createPage() {
   function dispose() {
     clearInterval(listTimer)
     clearInterval(runningTimer)
+    stopRulesWatch()
   }
 
   return {
@@ -309,6 +351,7 @@ export function createPage() {
     dismissToast,
     updatePresence,
     refreshServers,
+    loadSelectedRules,
     checkRunning,
     togglePlay,
     cancelLaunch,
