@@ -379,7 +379,8 @@ describe('on the page', () => {
     await root.get('button.play').trigger('click')
     await flushPromises()
     expect(root.get('button.play').text()).toBe('Загрузка…')
-    expect(focusedLabel()).toBe(null)
+    // While the mods load, the one control left to act on is the cancel button.
+    expect(focusedLabel()).toBe('cancel')
     finish()
     await flushPromises()
     expect(focusedLabel()).toBe('stop')
