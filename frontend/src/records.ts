@@ -82,6 +82,11 @@ export interface ServerRules {
   description: string
 }
 
+export interface ServerMarks {
+  lastServer: string
+  favourites: string[] | null
+}
+
 // How each record travels: its keys in order, each with its shape. A shape ending in "?"
 // is left out when empty; one ending in "|null" is a list that is null when absent.
 export const recordShapes = {
@@ -155,6 +160,10 @@ export const recordShapes = {
     dlc: 'string[]',
     description: 'string',
   },
+  ServerMarks: {
+    lastServer: 'string',
+    favourites: 'string[]|null',
+  },
 } as const
 
 // The bound methods of the back end, each with its arguments and result.
@@ -178,6 +187,9 @@ export interface BoundMethods {
   OpenURL: { args: [string]; result: void }
   GetConfig: { args: []; result: Config }
   SaveConfig: { args: [Config]; result: void }
+  GetServerMarks: { args: []; result: ServerMarks }
+  SetFavourite: { args: [string, boolean]; result: void }
+  GetLaunchNotice: { args: []; result: string }
 }
 
 // What the page checks each method's result against, and whether the method can fail.
@@ -201,4 +213,7 @@ export const boundMethods = {
   OpenURL: { arity: 1, result: 'void' },
   GetConfig: { arity: 0, result: 'Config' },
   SaveConfig: { arity: 1, result: 'void' },
+  GetServerMarks: { arity: 0, result: 'ServerMarks' },
+  SetFavourite: { arity: 2, result: 'void' },
+  GetLaunchNotice: { arity: 0, result: 'string' },
 } as const

@@ -16,6 +16,8 @@ describe('bindings', () => {
     [{ key: 'Escape' }, 'cancel'],
     [{ key: 'PageUp', ctrlKey: true }, 'previousView'],
     [{ key: 'PageDown', ctrlKey: true }, 'nextView'],
+    [{ key: 'f' }, 'favourite'],
+    [{ key: 'а' }, 'favourite'],
     // Not ours: the plain page keys scroll, and a modifier makes another shortcut.
     [{ key: 'PageDown' }, null],
     [{ key: 'ArrowDown', shiftKey: true }, null],
@@ -44,9 +46,10 @@ describe('bindings', () => {
       dpadDown: 'down',
       dpadLeft: 'left',
       dpadRight: 'right',
+      y: 'favourite',
     })
-    // X, Y, the triggers, Select and Start do nothing.
-    expect([2, 3, 6, 7, 8, 9].map(actionForButton)).toEqual([null, null, null, null, null, null])
+    // X, the triggers, Select and Start do nothing.
+    expect([2, 6, 7, 8, 9].map(actionForButton)).toEqual([null, null, null, null, null])
     for (const binding of bindings) {
       expect(binding.keys.length, binding.action).toBeGreaterThan(0)
       expect(binding.buttons.length, binding.action).toBeGreaterThan(0)
@@ -309,6 +312,30 @@ describe('on the page', () => {
     expect(document.querySelector('button.play')?.textContent?.trim()).toBe('Загрузка…')
     await press('Enter')
     expect(bridge.calls('LaunchGame')).toHaveLength(1)
+  })
+
+  test('F marks the focused card a favourite, which moves first in its category; in a field F is a letter', async () => {
+    const { root, bridge } = await mountRoot({ SetFavourite: () => null })
+    const order = () => root.findAll('.srv').map((card) => card.attributes('data-key'))
+    await press('ArrowDown')
+    await press('ArrowDown')
+    expect(focusedLabel()).toBe('S3')
+    expect(await press('f')).toBe(true)
+    expect(bridge.calls('SetFavourite')).toEqual([['10.0.0.1:3', true]])
+    expect(order()).toEqual(['10.0.0.1:3', '10.0.0.1:1', '10.0.0.1:2'])
+    expect(root.get('.srv[data-key="10.0.0.1:3"] + .star').classes()).toContain('on')
+    // The star shares its card's place in the tab order and works like any button.
+    const star = root.get('.srv[data-key="10.0.0.1:3"] + .star')
+    expect(star.attributes('tabindex')).toBe('0')
+    await star.trigger('click')
+    await flushPromises()
+    expect(bridge.calls('SetFavourite').at(-1)).toEqual(['10.0.0.1:3', false])
+    expect(order()).toEqual(['10.0.0.1:1', '10.0.0.1:3', '10.0.0.1:2'])
+
+    await root.findAll('.navitem')[2]!.trigger('click')
+    ;(root.get('input.nick').element as HTMLInputElement).focus()
+    expect(await press('f')).toBe(false)
+    expect(bridge.calls('SetFavourite')).toHaveLength(2)
   })
 
   test('keys that a control handles itself are left to it', async () => {

@@ -153,6 +153,36 @@ describe('start-up and polling', () => {
     expect(bridge.calls('GetInfo')).toHaveLength(1)
   })
 
+  test('opens on the server last played once the marks have arrived, else on the first', async () => {
+    const marks = deferred<unknown>()
+    const { page } = setup({
+      GetServers: () => [server(1), server(2), server(3)],
+      GetServerMarks: () => marks.promise,
+    })
+    page.start()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.selectedKey).toBe(null)
+    marks.resolve({ lastServer: '10.0.0.1:2', favourites: ['10.0.0.1:3'] })
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.selectedKey).toBe('10.0.0.1:2')
+    expect(page.groups.value[0]!.servers.map((s) => s.port)).toEqual([3, 1, 2])
+    page.dispose()
+
+    for (const reply of [
+      () => ({ lastServer: '10.0.0.9:1', favourites: null }),
+      () => {
+        throw 'unreadable'
+      },
+    ]) {
+      const other = setup({ GetServers: () => [server(1), server(2)], GetServerMarks: reply })
+      other.page.start()
+      await vi.advanceTimersByTimeAsync(0)
+      expect(other.page.state.selectedKey).toBe('10.0.0.1:1')
+      expect(other.page.state.favourites).toEqual([])
+      other.page.dispose()
+    }
+  })
+
   test('asks for the account only once the settings have arrived, and adopts the Steam nick', async () => {
     const config = deferred<unknown>()
     const { page, bridge } = setup({
@@ -425,6 +455,43 @@ describe('togglePlay', () => {
     }
     await page.togglePlay()
     expect(page.state.toastText).toBe('Ошибка: Steam не запущен')
+  })
+
+  test('a favourite that cannot be stored is put back and the reason shown', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1), server(2)],
+      SetFavourite: () => {
+        throw 'Не удалось сохранить настройки: диск полон'
+      },
+    })
+    await page.refreshServers()
+    const storing = page.toggleFavourite(page.state.servers[1]!)
+    expect(page.state.favourites).toEqual(['10.0.0.1:2'])
+    await storing
+    expect(bridge.calls('SetFavourite')).toEqual([['10.0.0.1:2', true]])
+    expect(page.state.favourites).toEqual([])
+    expect(page.state.toastText).toBe('Ошибка: Не удалось сохранить настройки: диск полон')
+  })
+
+  test('the launch notice is asked once per launch, shown while the launch goes on, and dismissed', async () => {
+    const launch = deferred<null>()
+    const notice = 'В системе vm.max_map_count = 65530\nsudo sysctl -w vm.max_map_count=1048576'
+    const { page, bridge } = setup({
+      GetServers: () => [server(1)],
+      GetLaunchNotice: () => notice,
+      LaunchGame: () => launch.promise,
+    })
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.launchNotice).toBe(notice)
+    launch.resolve(null)
+    await playing
+    expect(page.state.running).toBe(true)
+    expect(page.state.launchNotice).toBe(notice)
+    expect(bridge.calls('GetLaunchNotice')).toHaveLength(1)
+    page.dismissLaunchNotice()
+    expect(page.state.launchNotice).toBe('')
   })
 
   test('a launch without mods shows no busy state', async () => {

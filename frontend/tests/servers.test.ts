@@ -146,6 +146,15 @@ describe('groupServers', () => {
       ['Другие', [4, 5]],
     ])
   })
+
+  test('favourites come first within their category, each part keeping the list order', () => {
+    const servers = [1, 2, 3, 4, 5].map((port) => server(port, { category: port === 2 ? 'Y' : 'X' }))
+    const favourites = new Set(['10.0.0.1:5', '10.0.0.1:2', '10.0.0.1:4', '10.0.0.9:1'])
+    expect(groupServers(servers, favourites).map((g) => [g.name, g.servers.map((s) => s.port)])).toEqual([
+      ['X', [4, 5, 1, 3]],
+      ['Y', [2]],
+    ])
+  })
 })
 
 describe('map names', () => {

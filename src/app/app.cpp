@@ -174,4 +174,17 @@ Status App::SaveConfig(Config settings) {
     return saveConfig(settings);
 }
 
+ServerMarks App::GetServerMarks() {
+    return neverFailing<ServerMarks>("GetServerMarks",
+                                     std::function<ServerMarks()>(loadServerMarks));
+}
+
+Status App::SetFavourite(std::string serverKey, bool favourite) {
+    return markFavourite(serverKey, favourite);
+}
+
+std::string App::GetLaunchNotice() {
+    return neverFailing<std::string>("GetLaunchNotice", services_.launchNotice);
+}
+
 }  // namespace velmora

@@ -46,6 +46,10 @@ class App {
     void OpenURL(std::string link);
     Config GetConfig();
     Status SaveConfig(Config settings);
+    ServerMarks GetServerMarks();
+    Status SetFavourite(std::string serverKey, bool favourite);
+    // What the player should know before a launch goes on (Linux's memory-map limit), or empty.
+    std::string GetLaunchNotice();
 
   private:
     // Runs the service of a method that never fails: its answer, or when the service is missing

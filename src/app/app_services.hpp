@@ -34,6 +34,9 @@ struct AppServices {
     std::function<ModProgress()> getModProgress;
     // Ends the mod download of every launch under way: those launches fail and start no game.
     std::function<void()> cancelLaunch;
+    // What the player should know before a launch, which goes on all the same; empty for
+    // nothing.
+    std::function<std::string()> launchNotice;
     std::function<void(const DiscordPresence&)> setDiscordActivity;
     std::function<void()> clearDiscordActivity;
     std::function<void()> closeDiscord;

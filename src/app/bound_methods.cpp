@@ -119,6 +119,9 @@ constexpr std::array methods{
     bind<&App::OpenURL>("OpenURL"),
     bind<&App::GetConfig>("GetConfig"),
     bind<&App::SaveConfig>("SaveConfig"),
+    bind<&App::GetServerMarks>("GetServerMarks"),
+    bind<&App::SetFavourite>("SetFavourite"),
+    bind<&App::GetLaunchNotice>("GetLaunchNotice"),
 };
 
 }  // namespace

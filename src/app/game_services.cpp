@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 #include "app/config.hpp"
 #include "community/report.hpp"
@@ -10,6 +12,7 @@
 #include "steam/game_install.hpp"
 #include "steam/game_process.hpp"
 #include "steam/launch.hpp"
+#include "steam/memory_map_notice.hpp"
 #include "steam/steam_user.hpp"
 
 namespace velmora {
@@ -63,9 +66,15 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
                                   const std::string& nick, const List<ModInfo>& mods) {
         // One snapshot of the settings serves the whole launch. A list the page sent as null
         // holds no mods, like an empty one.
-        return launchGame({host, port, nick, mods.value_or(std::vector<ModInfo>{})}, loadConfig(),
-                          steps);
+        Status launched = launchGame({host, port, nick, mods.value_or(std::vector<ModInfo>{})},
+                                     loadConfig(), steps);
+        // The page selects this server at the next start; its key is the page's own.
+        if (launched) {
+            std::ignore = saveLastServer(host + ":" + std::to_string(port));
+        }
+        return launched;
     };
+    services.launchNotice = [] { return launchNotice(); };
     services.detectGame = []() -> Result<std::string> {
         Result<std::filesystem::path> game = findDayZExe(loadConfig());
         if (!game) {

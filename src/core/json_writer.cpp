@@ -65,6 +65,11 @@ void JsonWriter::integer(std::int64_t value) {
     out_ += std::to_string(value);
 }
 
+void JsonWriter::number(std::string_view written) {
+    beforeValue();
+    out_ += written;
+}
+
 void JsonWriter::flag(bool value) {
     beforeValue();
     out_ += value ? "true" : "false";

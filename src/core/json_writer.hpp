@@ -21,6 +21,8 @@ class JsonWriter {
     void key(std::string_view name);
     void string(std::string_view text);
     void integer(std::int64_t value);
+    // A number that is not an integer, exactly as it was written in a well-formed document.
+    void number(std::string_view written);
     void flag(bool value);
     void null();
 

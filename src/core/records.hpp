@@ -227,4 +227,18 @@ struct JsonFields<Config> {
                                        field("params", &Config::Params)};
 };
 
+// The player's marks on servers, kept in the settings file beside Config: the server of the
+// last successful launch and the favourites, each by the page's server key ("host:port").
+struct ServerMarks {
+    std::string LastServer;
+    List<std::string> Favourites;
+};
+
+template <>
+struct JsonFields<ServerMarks> {
+    static constexpr std::string_view name = "ServerMarks";
+    static constexpr std::tuple fields{field("lastServer", &ServerMarks::LastServer),
+                                       field("favourites", &ServerMarks::Favourites)};
+};
+
 }  // namespace velmora

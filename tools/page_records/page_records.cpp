@@ -44,7 +44,8 @@ RecordDescription describe() {
 std::vector<RecordDescription> bridgeRecords() {
     return {describe<ModInfo>(),      describe<ServerStatus>(), describe<NewsItem>(),
             describe<LauncherInfo>(), describe<ModProgress>(),  describe<DiscordPresence>(),
-            describe<SteamUser>(),    describe<Config>(),       describe<ServerRules>()};
+            describe<SteamUser>(),    describe<Config>(),       describe<ServerRules>(),
+            describe<ServerMarks>()};
 }
 
 // The names of the page's shapes differ from TypeScript's only for integers.

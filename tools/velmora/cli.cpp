@@ -38,6 +38,10 @@ int call(App& app, std::string_view method, std::span<const std::string> argumen
 
     Result<std::string> result = Failure{};
     if (method == "LaunchGame") {
+        // The launch goes on; the notice only warns, as the page's does.
+        if (std::string notice = app.GetLaunchNotice(); !notice.empty()) {
+            err << notice << "\n";
+        }
         // A launch with mods waits for Steam for up to half an hour; the admin sees how far it
         // got, which only this process can tell, so the call runs beside the progress lines.
         std::future<Result<std::string>> launched =

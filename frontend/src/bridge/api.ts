@@ -5,6 +5,7 @@ import type {
   LauncherInfo,
   ModInfo,
   ModProgress,
+  ServerMarks,
   ServerRules,
   ServerStatus,
   SteamUser,
@@ -16,6 +17,8 @@ import {
   sampleGame,
   sampleGamePath,
   sampleInfo,
+  sampleMarks,
+  sampleServerMarks,
   sampleServerRules,
   sampleServers,
   sampleSteamUser,
@@ -68,6 +71,21 @@ export function saveConfig(config: Config): Promise<void> {
   })
 }
 
+export function getServerMarks(): Promise<ServerMarks> {
+  return call('GetServerMarks', [], sampleServerMarks)
+}
+
+export function setFavourite(serverKey: string, favourite: boolean): Promise<void> {
+  return call('SetFavourite', [serverKey, favourite], () => {
+    sampleMarks.favourites = sampleMarks.favourites.filter((key) => key !== serverKey)
+    if (favourite) sampleMarks.favourites.push(serverKey)
+  })
+}
+
+export function getLaunchNotice(): Promise<string> {
+  return call('GetLaunchNotice', [], () => '')
+}
+
 export function getSteamUser(): Promise<SteamUser> {
   return call('GetSteamUser', [], sampleSteamUser)
 }
@@ -80,6 +98,7 @@ export function launchGame(host: string, port: number, nick: string, mods: ModIn
   return call('LaunchGame', [host, port, nick, mods], () => {
     console.log('[mock] launch', host, port, nick, mods)
     sampleGame.running = true
+    sampleMarks.lastServer = `${host}:${port}`
   })
 }
 

@@ -1,5 +1,5 @@
 import { fallbackServerHost } from '@build-settings'
-import type { Config, LauncherInfo, ServerRules, ServerStatus, SteamUser } from '../records'
+import type { Config, LauncherInfo, ServerMarks, ServerRules, ServerStatus, SteamUser } from '../records'
 
 // What the page shows when it is opened outside the launcher window. Each call builds fresh
 // records, so the page may change what it got without touching the next answer.
@@ -102,3 +102,11 @@ export const sampleGamePath = 'C:\\...\\DayZ\\DayZ_x64.exe (mock)'
 // Whether the sample game "runs": set by a sample launch, cleared by a sample stop, and kept
 // for as long as the page lives.
 export const sampleGame = { running: false }
+
+// The sample's marks on servers, kept for as long as the page lives as the settings file keeps
+// them.
+export const sampleMarks: { lastServer: string; favourites: string[] } = { lastServer: '', favourites: [] }
+
+export function sampleServerMarks(): ServerMarks {
+  return { lastServer: sampleMarks.lastServer, favourites: [...sampleMarks.favourites] }
+}

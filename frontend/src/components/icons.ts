@@ -1,5 +1,5 @@
 import { siDiscord, siTelegram } from 'simple-icons'
-import { Eye, Lock, Minus, Moon, RefreshCw, Settings, Square, Sun, X, Play, type IconNode } from 'lucide'
+import { Eye, Lock, Minus, Moon, RefreshCw, Settings, Square, Star, Sun, X, Play, type IconNode } from 'lucide'
 
 export interface IconDrawing {
   nodes: IconNode
@@ -33,4 +33,5 @@ export const icons: Readonly<Record<string, IconDrawing>> = {
   sun: { nodes: Sun, solid: false },
   moon: { nodes: Moon, solid: false },
   eye: { nodes: Eye, solid: false },
+  star: { nodes: Star, solid: false },
 }

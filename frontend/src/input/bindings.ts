@@ -2,12 +2,13 @@
 // actions, and this table is the one place that says which: everything else works on actions.
 
 export type Direction = 'up' | 'down' | 'left' | 'right'
-export type Action = Direction | 'activate' | 'cancel' | 'previousView' | 'nextView'
+export type Action = Direction | 'activate' | 'cancel' | 'previousView' | 'nextView' | 'favourite'
 
 // Buttons and axes of the Gamepad API's standard layout (a controller in the Xbox arrangement).
 export const padButton = {
   a: 0,
   b: 1,
+  y: 3,
   leftShoulder: 4,
   rightShoulder: 5,
   dpadUp: 12,
@@ -45,6 +46,8 @@ export const bindings: readonly Binding[] = [
   move('right', 'ArrowRight', padButton.dpadRight, stickAxis.x, 1),
   { action: 'activate', keys: ['Enter'], buttons: [padButton.a], repeats: false },
   { action: 'cancel', keys: ['Escape'], buttons: [padButton.b], repeats: false },
+  // F, also where the Russian layout puts "а" on that key.
+  { action: 'favourite', keys: ['f', 'а'], buttons: [padButton.y], repeats: false },
   { action: 'previousView', keys: ['Ctrl+PageUp'], buttons: [padButton.leftShoulder], repeats: false },
   { action: 'nextView', keys: ['Ctrl+PageDown'], buttons: [padButton.rightShoulder], repeats: false },
 ]

@@ -115,11 +115,25 @@ export function createCommands(page: Page, root: HTMLElement) {
     return true
   }
 
+  // Marks or unmarks the server whose card (or star) has the focus. Anywhere else the key is
+  // left alone: in a text field it is a letter.
+  function favourite(): boolean {
+    const card = focused()?.closest('.srv-row')?.querySelector<HTMLElement>('.srv')
+    const server = state.servers.find((entry) => serverKey(entry) === card?.dataset.key)
+    if (server === undefined) return false
+    void page.toggleFavourite(server)
+    return true
+  }
+
   // Undoes the most recent thing that can be undone, the least costly first: the message on
   // screen, the download of a launch under way, then the detour into another view.
   function cancel(): boolean {
     if (state.toastText !== '') {
       page.dismissToast()
+      return true
+    }
+    if (state.launchNotice !== '') {
+      page.dismissLaunchNotice()
       return true
     }
     if (state.modLoading) {
@@ -157,6 +171,8 @@ export function createCommands(page: Page, root: HTMLElement) {
         return switchView(-1)
       case 'nextView':
         return switchView(1)
+      case 'favourite':
+        return favourite()
     }
   }
 

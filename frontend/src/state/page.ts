@@ -37,6 +37,11 @@ export interface PageState {
   modProgress: ModProgress | null
   // What each server said it requires, by server key, once it answered GetServerRules.
   rules: Record<string, ServerRules>
+  // The player's favourite servers, by key: first within their category.
+  favourites: string[]
+  // What the player should know about the launch under way (the system's memory-map limit);
+  // shown until dismissed or the next launch.
+  launchNotice: string
 }
 
 export const listInterval = 60_000
@@ -72,6 +77,8 @@ export function createPage() {
     modLoading: false,
     modProgress: null,
     rules: {},
+    favourites: [],
+    launchNotice: '',
   })
 
   // Working values: never drawn, so kept out of the reactive state.
@@ -91,9 +98,13 @@ export function createPage() {
   // When each server's rules were last asked for, by key; a failed ask is forgotten, so the
   // next chance asks again.
   const rulesAskedAt = new Map<string, number>()
+  // The server last played, from the settings file: the first refresh selects it. The first
+  // refresh waits for the marks, so that the list does not open on another server.
+  let lastServer = ''
+  let marksLoaded: Promise<void> = Promise.resolve()
 
   const selectedServer = computed(() => selectedServerOf(state.servers, state.selectedKey))
-  const groups = computed(() => groupServers(state.servers))
+  const groups = computed(() => groupServers(state.servers, new Set(state.favourites)))
   const shownName = computed(() => displayName(state.account.nick, state.settings.nick))
   const letter = computed(() => avatarLetter(shownName.value))
 
@@ -142,9 +153,14 @@ export function createPage() {
   async function refreshServers() {
     state.loading = state.servers.length === 0
     try {
-      state.servers = mergeServers(state.servers, await api.getServers(), failCounts)
+      const result = await api.getServers()
+      await marksLoaded
+      state.servers = mergeServers(state.servers, result, failCounts)
       const first = state.servers[0]
-      if (state.selectedKey === null && first !== undefined) state.selectedKey = serverKey(first)
+      if (state.selectedKey === null && first !== undefined) {
+        const last = state.servers.find((server) => serverKey(server) === lastServer)
+        state.selectedKey = serverKey(last ?? first)
+      }
     } catch {
       // The list on screen stays as it was; the next refresh tries again.
     }
@@ -186,6 +202,14 @@ export function createPage() {
   async function launch(server: ServerStatus) {
     const mods = server.mods ?? []
     cancelRequested = false
+    // Asked once per launch, which goes on whatever the answer.
+    state.launchNotice = ''
+    api.getLaunchNotice().then(
+      (notice) => {
+        state.launchNotice = notice
+      },
+      () => undefined,
+    )
     let polling = false
     let poll: ReturnType<typeof setInterval> | undefined
     if (mods.length > 0) {
@@ -249,6 +273,38 @@ export function createPage() {
       // The launch goes on, and a failure of it is shown as usual.
       cancelRequested = false
     }
+  }
+
+  async function loadMarks() {
+    try {
+      const marks = await api.getServerMarks()
+      lastServer = marks.lastServer
+      state.favourites = marks.favourites ?? []
+    } catch {
+      // No marks: the list opens on its first server and nothing is a favourite.
+    }
+  }
+
+  function isFavourite(server: ServerStatus): boolean {
+    return state.favourites.includes(serverKey(server))
+  }
+
+  // Shown at once and stored behind; a store that fails puts the mark back and says why.
+  async function toggleFavourite(server: ServerStatus) {
+    const key = serverKey(server)
+    const favourite = !state.favourites.includes(key)
+    const before = state.favourites
+    state.favourites = favourite ? [...before, key] : before.filter((entry) => entry !== key)
+    try {
+      await api.setFavourite(key, favourite)
+    } catch (reason) {
+      state.favourites = before
+      showToast(`Ошибка: ${errorText(reason)}`)
+    }
+  }
+
+  function dismissLaunchNotice() {
+    state.launchNotice = ''
   }
 
   async function loadInfo() {
@@ -327,6 +383,7 @@ export function createPage() {
   }
 
   function start() {
+    marksLoaded = loadMarks()
     void refreshServers()
     void loadInfo()
     void loadSettings().finally(() => loadAccount())
@@ -362,6 +419,9 @@ export function createPage() {
     detectGamePath,
     startUpdate,
     selectServer,
+    isFavourite,
+    toggleFavourite,
+    dismissLaunchNotice,
     show,
     start,
     dispose,

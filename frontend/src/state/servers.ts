@@ -46,8 +46,12 @@ export interface ServerGroup {
   servers: ServerStatus[]
 }
 
-// Groups stand in the order of their first server; servers keep their order within a group.
-export function groupServers(servers: readonly ServerStatus[]): ServerGroup[] {
+// Groups stand in the order of their first server. Within a group the favourites (by server
+// key) come first; otherwise servers keep their order.
+export function groupServers(
+  servers: readonly ServerStatus[],
+  favourites: ReadonlySet<string> = new Set(),
+): ServerGroup[] {
   const groups = new Map<string, ServerStatus[]>()
   for (const server of servers) {
     const name = server.category ? server.category : otherCategory
@@ -55,7 +59,11 @@ export function groupServers(servers: readonly ServerStatus[]): ServerGroup[] {
     if (members === undefined) groups.set(name, [server])
     else members.push(server)
   }
-  return [...groups].map(([name, members]) => ({ name, servers: members }))
+  const favourite = (server: ServerStatus) => favourites.has(serverKey(server))
+  return [...groups].map(([name, members]) => ({
+    name,
+    servers: [...members.filter(favourite), ...members.filter((server) => !favourite(server))],
+  }))
 }
 
 export function modCount(server: ServerStatus): number {

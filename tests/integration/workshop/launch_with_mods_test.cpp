@@ -105,6 +105,7 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
                                         "inactive"));
     EXPECT_THAT(atReturn, ElementsAre("unload", "not started"));
     EXPECT_EQ(describe(app->GetModProgress()), "inactive");
+    EXPECT_EQ(app->GetServerMarks().LastServer, "127.0.0.1:2302") << "selected at next start";
     expectGameStartedWithBothMods();
     services.finishPendingWork();
     expectOneReport();
@@ -134,6 +135,7 @@ TEST_F(LaunchWithMods, CancelLeavesTheGameUnstartedAndTheNextLaunchWorks) {
     EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(gameFolder) / "@A"));
     services.finishPendingWork();
     EXPECT_TRUE(community->requests().empty()) << "a launch was reported";
+    EXPECT_EQ(app.GetServerMarks().LastServer, "") << "a launch that failed is not the last";
 
     script({{1001, "4"}, {1002, "0 4"}});
     Status launched = app.LaunchGame("127.0.0.1", 2302, "Ann", mods);

@@ -45,6 +45,7 @@ class Cli : public ::testing::Test {
             ++launches;
             return Status{};
         };
+        services.launchNotice = [this] { return notice; };
         services.detectGame = [] {
             return Result<std::string>(Failure{"Не удалось найти DayZ: укажите путь вручную"});
         };
@@ -67,6 +68,7 @@ class Cli : public ::testing::Test {
     testsupport::TemporaryAppData appData;
     cli::Options seen;
     int launches = 0;
+    std::string notice;
 };
 
 TEST_F(Cli, CallKeepsTheBridgeContract) {
@@ -114,6 +116,22 @@ TEST_F(Cli, CallKeepsTheBridgeContract) {
         }
     }
     EXPECT_EQ(launches, 0) << "no call above may reach the launch";
+}
+
+TEST_F(Cli, ALaunchNoticeGoesToStandardErrorOnceAndTheLaunchGoesOn) {
+    const std::vector<std::string> launch = {"call", "LaunchGame", R"("127.0.0.1")", "2302",
+                                             R"("Survivor")", "[]"};
+    notice = "предел мал\nsudo sysctl -w vm.max_map_count=1048576";
+    Outcome outcome = run(launch);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "null\n");
+    EXPECT_EQ(outcome.err, notice + "\n");
+    EXPECT_EQ(launches, 1);
+
+    notice.clear();
+    outcome = run(launch);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(launches, 2);
 }
 
 TEST_F(Cli, ServersPrintsATable) {

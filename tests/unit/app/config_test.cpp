@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json_reader.hpp"
 #include "platform/environment_variables.hpp"
 #include "temporary_app_data.hpp"
 
@@ -76,7 +77,8 @@ TEST(Config, SaveWritesTheExactLayoutAndReadsBack) {
               "{\n"
               "  \"nick\": \"A\\u0026B\",\n"
               "  \"gamePath\": \"C:\\\\Games\\\\DayZ\\\\DayZ_x64.exe\",\n"
-              "  \"params\": \"-a \\u003cb\\u003e\\n\"\n"
+              "  \"params\": \"-a \\u003cb\\u003e\\n\",\n"
+              "  \"extra\": true\n"
               "}");
     expectConfig(loadConfig(), settings, "round trip");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(appData.configFile().parent_path()),
@@ -183,6 +185,85 @@ TEST(Config, ConcurrentSavesAndLoadsNeverSeeAHalfWrittenFile) {
         thread.join();
     }
     EXPECT_EQ(torn, 0);
+}
+
+// What a newer launcher may have added, in forms a plain reader would rewrite: numbers as
+// written, a repeated key, nesting, text the writing rules escape.
+constexpr const char* newerKeys = R"(,"future":{"b":[1,2.50,1e400,-0.0,null,true],"b":"x<y"},)"
+                                  R"("Later":"\u00e9")";
+
+TEST(Config, SavesKeepWhatANewerLauncherAddedAndNeverDuplicateAKnownKey) {
+    TemporaryAppData appData;
+    writeFile(appData.configFile(), std::string(R"({"NICK":"Old","lastserver":"10.0.0.1:1",)") +
+                                        R"("favourites":["a:1"])" + newerKeys + "}");
+    const std::string kept = "  \"future\": {\"b\":[1,2.50,1e400,-0.0,null,true],\"b\":\"x\\u003cy\"},\n"
+                             "  \"Later\": \"é\"\n"
+                             "}";
+    ASSERT_TRUE(saveConfig({"New", "", "-x"}).ok());
+    EXPECT_EQ(readFile(appData.configFile()), "{\n"
+                                              "  \"nick\": \"New\",\n"
+                                              "  \"gamePath\": \"\",\n"
+                                              "  \"params\": \"-x\",\n"
+                                              "  \"lastServer\": \"10.0.0.1:1\",\n"
+                                              "  \"favourites\": [\"a:1\"],\n" +
+                                                  kept);
+    ASSERT_TRUE(markFavourite("b:2", true).ok());
+    ASSERT_TRUE(saveLastServer("b:2").ok());
+    EXPECT_EQ(readFile(appData.configFile()), "{\n"
+                                              "  \"nick\": \"New\",\n"
+                                              "  \"gamePath\": \"\",\n"
+                                              "  \"params\": \"-x\",\n"
+                                              "  \"lastServer\": \"b:2\",\n"
+                                              "  \"favourites\": [\"a:1\",\"b:2\"],\n" +
+                                                  kept);
+}
+
+TEST(Config, AnOlderFileGainsMarksWithoutChangingShapeAndAnOlderReaderTakesTheNewFile) {
+    TemporaryAppData appData;
+    const std::string older = "{\n"
+                              "  \"nick\": \"Ann\",\n"
+                              "  \"gamePath\": \"C:\\\\DayZ\\\\DayZ_x64.exe\",\n"
+                              "  \"params\": \"-a\"\n"
+                              "}";
+    writeFile(appData.configFile(), older);
+    ServerMarks none = loadServerMarks();
+    EXPECT_EQ(none.LastServer, "");
+    EXPECT_EQ(none.Favourites, std::vector<std::string>{});
+    // A file with no marks saves in the shape it always had.
+    ASSERT_TRUE(saveConfig(loadConfig()).ok());
+    EXPECT_EQ(readFile(appData.configFile()), older);
+
+    ASSERT_TRUE(saveLastServer("127.0.0.1:2302").ok());
+    ASSERT_TRUE(markFavourite("127.0.0.1:2402", true).ok());
+    ASSERT_TRUE(markFavourite("127.0.0.1:2302", true).ok());
+    ASSERT_TRUE(markFavourite("127.0.0.1:2402", true).ok()) << "already there: stays once";
+    ServerMarks marks = loadServerMarks();
+    EXPECT_EQ(marks.LastServer, "127.0.0.1:2302");
+    EXPECT_EQ(marks.Favourites, (std::vector<std::string>{"127.0.0.1:2402", "127.0.0.1:2302"}));
+    ASSERT_TRUE(markFavourite("127.0.0.1:2402", false).ok());
+    EXPECT_EQ(loadServerMarks().Favourites, std::vector<std::string>{"127.0.0.1:2302"});
+    EXPECT_FALSE(markFavourite("", true).ok());
+
+    // An older launcher reads the settings alone, by the same rules, and the marks are keys it
+    // does not know: it takes every setting and reports nothing wrong.
+    std::string newer = readFile(appData.configFile());
+    writeFile(appData.configFile(), newer.substr(0, newer.size() - 2) + newerKeys + "\n}");
+    Config seenByOlder{"Survivor", "", ""};
+    Status read = readJson(readFile(appData.configFile()), seenByOlder);
+    EXPECT_TRUE(read.ok()) << read.error();
+    expectConfig(seenByOlder, {"Ann", "C:\\DayZ\\DayZ_x64.exe", "-a"}, "older reader");
+    expectConfig(loadConfig(), {"Ann", "C:\\DayZ\\DayZ_x64.exe", "-a"}, "this reader");
+}
+
+TEST(Config, MarksOfTheWrongTypeAreDroppedAndTheRestKept) {
+    TemporaryAppData appData;
+    writeFile(appData.configFile(), R"({"nick":"Ann","lastServer":5,"favourites":["a:1",7]})");
+    ServerMarks marks = loadServerMarks();
+    EXPECT_EQ(marks.LastServer, "");
+    EXPECT_EQ(loadConfig().Nick, "Ann");
+    ASSERT_TRUE(markFavourite("b:2", true).ok());
+    EXPECT_EQ(loadConfig().Nick, "Ann");
+    EXPECT_EQ(loadServerMarks().Favourites.value_or(std::vector<std::string>{}).back(), "b:2");
 }
 
 }  // namespace
