@@ -267,6 +267,32 @@ describe('play view', () => {
     await vi.advanceTimersByTimeAsync(8_000)
     expect(root.find('.toast').exists()).toBe(false)
   })
+
+  test('the launch notice keeps its lines for copying and goes with "Понятно"', async () => {
+    const notice = 'Предел мал.\nsudo sysctl -w vm.max_map_count=1048576'
+    const { root } = await mountRoot({ GetLaunchNotice: () => notice, LaunchGame: () => null })
+    expect(root.find('.launch-notice').exists()).toBe(false)
+    await root.get('button.play').trigger('click')
+    await flushPromises()
+    expect((root.get('.launch-notice p').element as HTMLElement).textContent).toBe(notice)
+    await root.get('.launch-notice button').trigger('click')
+    expect(root.find('.launch-notice').exists()).toBe(false)
+  })
+
+  test('a card\'s star shows and switches whether the server is a favourite', async () => {
+    const { root, bridge } = await mountRoot({
+      GetServerMarks: () => ({ lastServer: '', favourites: ['10.0.0.1:2302'] }),
+      SetFavourite: () => null,
+    })
+    const star = () => root.get('.star')
+    expect(star().classes()).toContain('on')
+    expect(star().attributes()).toMatchObject({ 'aria-pressed': 'true', title: 'Убрать из избранного' })
+    await star().trigger('click')
+    await flushPromises()
+    expect(bridge.calls('SetFavourite')).toEqual([['10.0.0.1:2302', false]])
+    expect(star().classes()).not.toContain('on')
+    expect(star().attributes()).toMatchObject({ 'aria-pressed': 'false', title: 'В избранное' })
+  })
 })
 
 describe('news view', () => {

@@ -89,10 +89,11 @@ std::string fileText(const SettingsFile& file) {
         text += ": ";
         text += json;
     };
-    std::apply([&](const auto&... fields) {
-        (member(fields.key, toJson(file.settings.*fields.member)), ...);
-    },
-               JsonFields<Config>::fields);
+    std::apply(
+        [&](const auto&... fields) {
+            (member(fields.key, toJson(file.settings.*fields.member)), ...);
+        },
+        JsonFields<Config>::fields);
     if (!file.marks.LastServer.empty()) {
         member("lastServer", toJson(file.marks.LastServer));
     }

@@ -119,8 +119,8 @@ TEST_F(Cli, CallKeepsTheBridgeContract) {
 }
 
 TEST_F(Cli, ALaunchNoticeGoesToStandardErrorOnceAndTheLaunchGoesOn) {
-    const std::vector<std::string> launch = {"call", "LaunchGame", R"("127.0.0.1")", "2302",
-                                             R"("Survivor")", "[]"};
+    const std::vector<std::string> launch = {"call", "LaunchGame",    R"("127.0.0.1")",
+                                             "2302", R"("Survivor")", "[]"};
     notice = "предел мал\nsudo sysctl -w vm.max_map_count=1048576";
     Outcome outcome = run(launch);
     EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -196,35 +196,39 @@ TEST(Config, SavesKeepWhatANewerLauncherAddedAndNeverDuplicateAKnownKey) {
     TemporaryAppData appData;
     writeFile(appData.configFile(), std::string(R"({"NICK":"Old","lastserver":"10.0.0.1:1",)") +
                                         R"("favourites":["a:1"])" + newerKeys + "}");
-    const std::string kept = "  \"future\": {\"b\":[1,2.50,1e400,-0.0,null,true],\"b\":\"x\\u003cy\"},\n"
-                             "  \"Later\": \"é\"\n"
-                             "}";
+    const std::string kept =
+        "  \"future\": {\"b\":[1,2.50,1e400,-0.0,null,true],\"b\":\"x\\u003cy\"},\n"
+        "  \"Later\": \"é\"\n"
+        "}";
     ASSERT_TRUE(saveConfig({"New", "", "-x"}).ok());
-    EXPECT_EQ(readFile(appData.configFile()), "{\n"
-                                              "  \"nick\": \"New\",\n"
-                                              "  \"gamePath\": \"\",\n"
-                                              "  \"params\": \"-x\",\n"
-                                              "  \"lastServer\": \"10.0.0.1:1\",\n"
-                                              "  \"favourites\": [\"a:1\"],\n" +
-                                                  kept);
+    EXPECT_EQ(readFile(appData.configFile()),
+              "{\n"
+              "  \"nick\": \"New\",\n"
+              "  \"gamePath\": \"\",\n"
+              "  \"params\": \"-x\",\n"
+              "  \"lastServer\": \"10.0.0.1:1\",\n"
+              "  \"favourites\": [\"a:1\"],\n" +
+                  kept);
     ASSERT_TRUE(markFavourite("b:2", true).ok());
     ASSERT_TRUE(saveLastServer("b:2").ok());
-    EXPECT_EQ(readFile(appData.configFile()), "{\n"
-                                              "  \"nick\": \"New\",\n"
-                                              "  \"gamePath\": \"\",\n"
-                                              "  \"params\": \"-x\",\n"
-                                              "  \"lastServer\": \"b:2\",\n"
-                                              "  \"favourites\": [\"a:1\",\"b:2\"],\n" +
-                                                  kept);
+    EXPECT_EQ(readFile(appData.configFile()),
+              "{\n"
+              "  \"nick\": \"New\",\n"
+              "  \"gamePath\": \"\",\n"
+              "  \"params\": \"-x\",\n"
+              "  \"lastServer\": \"b:2\",\n"
+              "  \"favourites\": [\"a:1\",\"b:2\"],\n" +
+                  kept);
 }
 
 TEST(Config, AnOlderFileGainsMarksWithoutChangingShapeAndAnOlderReaderTakesTheNewFile) {
     TemporaryAppData appData;
-    const std::string older = "{\n"
-                              "  \"nick\": \"Ann\",\n"
-                              "  \"gamePath\": \"C:\\\\DayZ\\\\DayZ_x64.exe\",\n"
-                              "  \"params\": \"-a\"\n"
-                              "}";
+    const std::string older =
+        "{\n"
+        "  \"nick\": \"Ann\",\n"
+        "  \"gamePath\": \"C:\\\\DayZ\\\\DayZ_x64.exe\",\n"
+        "  \"params\": \"-a\"\n"
+        "}";
     writeFile(appData.configFile(), older);
     ServerMarks none = loadServerMarks();
     EXPECT_EQ(none.LastServer, "");

@@ -43,8 +43,14 @@ TEST(MemoryMapNotice, BelowTheGamesNeedTheNoticeGivesTheValueAndBothCommands) {
 
 TEST(MemoryMapNotice, NothingIsSaidWhenTheLimitIsEnoughOrUnknown) {
     const char* const texts[] = {
-        "1048576\n", "2147483647\n", "99999999999999999999999\n",  // enough, or beyond any
-        "", "abc\n", "-5\n", "65530 65530\n", "0x10\n",            // not the kernel's number
+        "1048576\n",
+        "2147483647\n",
+        "99999999999999999999999\n",  // enough, or beyond any
+        "",
+        "abc\n",
+        "-5\n",
+        "65530 65530\n",
+        "0x10\n",  // not the kernel's number
     };
     CountFile file;
     for (const char* text : texts) {
