@@ -87,6 +87,14 @@ export interface ServerMarks {
   favourites: string[] | null
 }
 
+export interface WorkshopItem {
+  id: string
+  name: string
+  lastLaunched: number
+  sizeBytes: number
+  usedBy: string[] | null
+}
+
 // How each record travels: its keys in order, each with its shape. A shape ending in "?"
 // is left out when empty; one ending in "|null" is a list that is null when absent.
 export const recordShapes = {
@@ -164,6 +172,13 @@ export const recordShapes = {
     lastServer: 'string',
     favourites: 'string[]|null',
   },
+  WorkshopItem: {
+    id: 'string',
+    name: 'string',
+    lastLaunched: 'integer',
+    sizeBytes: 'integer',
+    usedBy: 'string[]|null',
+  },
 } as const
 
 // The bound methods of the back end, each with its arguments and result.
@@ -190,6 +205,8 @@ export interface BoundMethods {
   GetServerMarks: { args: []; result: ServerMarks }
   SetFavourite: { args: [string, boolean]; result: void }
   GetLaunchNotice: { args: []; result: string }
+  GetWorkshopItems: { args: []; result: WorkshopItem[] }
+  RemoveUnusedMods: { args: []; result: number }
 }
 
 // What the page checks each method's result against, and whether the method can fail.
@@ -216,4 +233,6 @@ export const boundMethods = {
   GetServerMarks: { arity: 0, result: 'ServerMarks' },
   SetFavourite: { arity: 2, result: 'void' },
   GetLaunchNotice: { arity: 0, result: 'string' },
+  GetWorkshopItems: { arity: 0, result: 'WorkshopItem[]' },
+  RemoveUnusedMods: { arity: 0, result: 'integer' },
 } as const

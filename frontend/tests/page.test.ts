@@ -571,6 +571,22 @@ describe('toast', () => {
 })
 
 describe('settings actions', () => {
+  test('a removal that fails says so and still reloads the list', async () => {
+    const { page, bridge } = setup({
+      GetWorkshopItems: () => [],
+      RemoveUnusedMods: () => {
+        throw 'Steam не запущен'
+      },
+    })
+    await page.removeUnusedMods()
+    expect(page.state.workshopMessage).toBe('Ошибка: Steam не запущен')
+    expect(page.state.removingMods).toBe(false)
+    expect(bridge.calls('GetWorkshopItems')).toHaveLength(1)
+    bridge.handlers.RemoveUnusedMods = () => 0
+    await page.removeUnusedMods()
+    expect(page.state.workshopMessage).toBe('Неиспользуемых модов нет')
+  })
+
   test('saving sends all three fields and shows the notice for 1.8 s; a failed save shows why instead', async () => {
     const { page, bridge } = setup()
     page.state.settings = { nick: 'A&B', gamePath: 'p', params: '-x' }

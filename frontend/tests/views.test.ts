@@ -322,6 +322,49 @@ describe('news view', () => {
 })
 
 describe('settings view', () => {
+  test('lists the launcher\'s mods and removes those no server needs', async () => {
+    let items = [
+      { id: '1', name: 'CF', lastLaunched: 0, sizeBytes: 1_572_864, usedBy: ['S2302', 'S2'] },
+      { id: '2', name: '', lastLaunched: 0, sizeBytes: 0, usedBy: [] },
+    ]
+    const { root, bridge } = await mountRoot({
+      GetWorkshopItems: () => items,
+      RemoveUnusedMods: () => {
+        items = items.slice(0, 1)
+        return 1
+      },
+    })
+    await root.findAll('.navitem')[2]!.trigger('click')
+    await flushPromises()
+    const rows = root.findAll('.disk-list li')
+    expect(rows.map((row) => [row.get('.disk-name b').text(), row.get('.disk-size').text()])).toEqual([
+      ['CF', '1,5 МБ'],
+      ['2', '0 Б'],
+    ])
+    expect(rows[0]!.get('.disk-sub').text()).toBe('Нужен: S2302, S2 · последний запуск: —')
+    expect(rows[1]!.classes()).toContain('unused')
+    expect(rows[1]!.get('.disk-sub').text()).toContain('Не нужен ни одному серверу')
+
+    await root.get('.btn-clean').trigger('click')
+    await flushPromises()
+    expect(bridge.calls('RemoveUnusedMods')).toHaveLength(1)
+    expect(root.findAll('.disk-list li')).toHaveLength(1)
+    expect(text(root, '.disk-msg')).toBe('Удалено модов: 1')
+    expect(root.get('.btn-clean').attributes('disabled')).toBeDefined()
+  })
+
+  test('a list that cannot be had says why, and a failed removal too', async () => {
+    const { root } = await mountRoot({
+      GetWorkshopItems: () => {
+        throw 'Список серверов сообщества не получен'
+      },
+    })
+    await root.findAll('.navitem')[2]!.trigger('click')
+    await flushPromises()
+    expect(root.find('.disk-list').exists()).toBe(false)
+    expect(text(root, '.disk-msg')).toBe('Список серверов сообщества не получен')
+  })
+
   async function openSettings(handlers: Record<string, Handler> = {}) {
     const mounted = await mountRoot(handlers)
     await mounted.root.findAll('.navitem')[2]!.trigger('click')

@@ -183,6 +183,15 @@ Status App::SetFavourite(std::string serverKey, bool favourite) {
     return markFavourite(serverKey, favourite);
 }
 
+Result<std::vector<WorkshopItem>> App::GetWorkshopItems() {
+    return callService<Result<std::vector<WorkshopItem>>>("GetWorkshopItems",
+                                                          services_.getWorkshopItems);
+}
+
+Result<std::int64_t> App::RemoveUnusedMods() {
+    return callService<Result<std::int64_t>>("RemoveUnusedMods", services_.removeUnusedMods);
+}
+
 std::string App::GetLaunchNotice() {
     return neverFailing<std::string>("GetLaunchNotice", services_.launchNotice);
 }

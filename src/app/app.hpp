@@ -50,6 +50,9 @@ class App {
     Status SetFavourite(std::string serverKey, bool favourite);
     // What the player should know before a launch goes on (Linux's memory-map limit), or empty.
     std::string GetLaunchNotice();
+    Result<std::vector<WorkshopItem>> GetWorkshopItems();
+    // How many items were removed.
+    Result<std::int64_t> RemoveUnusedMods();
 
   private:
     // Runs the service of a method that never fails: its answer, or when the service is missing

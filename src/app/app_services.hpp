@@ -37,6 +37,10 @@ struct AppServices {
     // What the player should know before a launch, which goes on all the same; empty for
     // nothing.
     std::function<std::string()> launchNotice;
+    // The Workshop items this launcher downloaded or linked, and the removal of those no server
+    // needs any more (workshop_items.hpp).
+    std::function<Result<std::vector<WorkshopItem>>()> getWorkshopItems;
+    std::function<Result<std::int64_t>()> removeUnusedMods;
     std::function<void(const DiscordPresence&)> setDiscordActivity;
     std::function<void()> clearDiscordActivity;
     std::function<void()> closeDiscord;

@@ -122,6 +122,8 @@ constexpr std::array methods{
     bind<&App::GetServerMarks>("GetServerMarks"),
     bind<&App::SetFavourite>("SetFavourite"),
     bind<&App::GetLaunchNotice>("GetLaunchNotice"),
+    bind<&App::GetWorkshopItems>("GetWorkshopItems"),
+    bind<&App::RemoveUnusedMods>("RemoveUnusedMods"),
 };
 
 }  // namespace

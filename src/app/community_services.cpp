@@ -10,7 +10,11 @@
 namespace velmora {
 
 AppServices communityServices(const CommunitySettings& settings) {
-    auto cache = std::make_shared<ManifestCache>(settings);
+    return communityServices(settings, std::make_shared<ManifestCache>(settings));
+}
+
+AppServices communityServices(const CommunitySettings& settings,
+                              std::shared_ptr<ManifestCache> cache) {
     AppServices services;
     services.getInfo = [cache, version = settings.launcherVersion] {
         return launcherInfo(cache->manifest(), version);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "app/app_services.hpp"
 #include "community/community_settings.hpp"
+#include "community/manifest.hpp"
 
 namespace velmora {
 
@@ -9,5 +12,8 @@ namespace velmora {
 // and PerformUpdate share one manifest cache, GetServerRules asks the one server it is given, and
 // the start-up clean-up removes what an earlier self-update left.
 AppServices communityServices(const CommunitySettings& settings);
+// The same, with a manifest cache that the caller shares with services of its own.
+AppServices communityServices(const CommunitySettings& settings,
+                              std::shared_ptr<ManifestCache> cache);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "app/game_services.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <tuple>
 
 #include "app/config.hpp"
+#include "app/workshop_record.hpp"
 #include "community/report.hpp"
 #include "core/utf8.hpp"
 #include "steam/game_install.hpp"
@@ -71,6 +73,11 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
         // The page selects this server at the next start; its key is the page's own.
         if (launched) {
             std::ignore = saveLastServer(host + ":" + std::to_string(port));
+            // The mods are linked now: the launcher's own to remove once no server needs them.
+            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            std::ignore =
+                noteWorkshopItems(mods.value_or(std::vector<ModInfo>{}), now.count(), false);
         }
         return launched;
     };

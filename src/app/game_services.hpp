@@ -11,7 +11,8 @@ namespace velmora {
 using EnsureMods = std::function<Status(const std::vector<ModInfo>&)>;
 
 // Fills App's services backed by Steam and the installed game: DetectGame, GetSteamUser,
-// LaunchGame (which records the server of a successful launch in the settings file),
+// LaunchGame (which records the server of a successful launch in the settings file, and its
+// mods in the launcher's record of Workshop items),
 // GetLaunchNotice, IsGameRunning and StopGame, with finishPendingWork for the launch reports that a
 // successful LaunchGame starts towards the community service of `community`. Without
 // `ensureMods` a server with mods cannot be joined in this build.

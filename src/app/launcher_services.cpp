@@ -1,20 +1,54 @@
 #include "app/launcher_services.hpp"
 
+#include <memory>
+#include <optional>
+#include <tuple>
+
 #include "app/community_services.hpp"
+#include "app/config.hpp"
 #include "app/discord_services.hpp"
 #include "app/game_services.hpp"
+#include "app/workshop_items.hpp"
+#include "app/workshop_record.hpp"
+#include "core/mod.hpp"
+#include "steam/launch.hpp"
 #include "steam/workshop/ensure_mods.hpp"
 #include "steam/workshop/mod_progress.hpp"
 
 namespace velmora {
 
 AppServices launcherServices(const CommunitySettings& community) {
-    AppServices services = communityServices(community);
+    auto cache = std::make_shared<ManifestCache>(community);
+    AppServices services = communityServices(community, cache);
     DiscordSettings discord = compiledDiscordSettings();
     discord.siteBaseURL = community.siteBaseURL;
     addDiscordServices(services, discord);
-    addGameServices(services, community,
-                    [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
+    addGameServices(services, community, [](const std::vector<ModInfo>& mods) {
+        ProvisioningHooks hooks = launcherProvisioningHooks();
+        // Noted at once: a launch that fails later has still subscribed the account.
+        hooks.subscribed = [&mods](std::uint64_t id) {
+            for (const ModInfo& info : mods) {
+                if (std::optional<mod> item = toMod(info); item && item->id == id) {
+                    std::ignore = noteWorkshopItems({info}, std::nullopt, true);
+                    return;
+                }
+            }
+        };
+        return ensureMods(mods, hooks);
+    });
+    WorkshopCleanupHooks cleanup;
+    cleanup.servers = [cache]() -> Result<std::vector<ServerStatus>> {
+        ManifestSnapshot snapshot = cache->snapshot();
+        if (!snapshot.communityServers) {
+            return Failure{"сайт сообщества не ответил", ErrorKind::io};
+        }
+        return snapshot.manifest.Servers.value_or(std::vector<ServerStatus>{});
+    };
+    cleanup.game = [] { return linkedGame(loadConfig()); };
+    cleanup.unsubscribe = [](const std::vector<std::uint64_t>& ids) {
+        return unsubscribeItems(ids, launcherProvisioningHooks());
+    };
+    addWorkshopServices(services, std::move(cleanup));
     services.getModProgress = [] { return getModProgress(); };
     services.cancelLaunch = [] { cancelProvisioning(); };
     return services;

@@ -106,6 +106,7 @@ ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings
     Manifest& merged = result.manifest;
     if (decoded.Servers && !decoded.Servers->empty()) {
         merged.Servers = std::move(decoded.Servers);
+        result.communityServers = true;
     }
     if (hasNonSpace(decoded.Version)) {
         merged.Version = std::move(decoded.Version);

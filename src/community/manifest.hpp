@@ -23,6 +23,9 @@ struct ManifestSnapshot {
     ManifestSnapshot(Manifest manifestRecord) : manifest(std::move(manifestRecord)) {}
 
     Manifest manifest;
+    // The servers are the community's own, from its document, not the built-in list: what is
+    // decided from the whole list (which mods no server uses) is decided only then.
+    bool communityServers = false;
     std::optional<std::string> downloadSha256;
     std::optional<std::string> downloadSignature;  // Base64
 };

@@ -241,4 +241,26 @@ struct JsonFields<ServerMarks> {
                                        field("favourites", &ServerMarks::Favourites)};
 };
 
+// A Workshop item this launcher downloaded or linked, as the settings view lists it: how much
+// of the disk it takes and which of the community's servers need it today.
+struct WorkshopItem {
+    std::string ID;
+    std::string Name;
+    std::int64_t LastLaunched = 0;  // Unix seconds of the last launch with it; 0 for none
+    std::int64_t SizeBytes = 0;     // its Workshop folder on disk; 0 when there is none
+    List<std::string> UsedBy;       // labels of the servers that need it
+};
+
+template <>
+struct JsonFields<WorkshopItem> {
+    static constexpr std::string_view name = "WorkshopItem";
+    static constexpr std::tuple fields{
+        field("id", &WorkshopItem::ID),
+        field("name", &WorkshopItem::Name),
+        field("lastLaunched", &WorkshopItem::LastLaunched),
+        field("sizeBytes", &WorkshopItem::SizeBytes),
+        field("usedBy", &WorkshopItem::UsedBy),
+    };
+};
+
 }  // namespace velmora

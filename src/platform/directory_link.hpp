@@ -31,4 +31,8 @@ LinkSlot inspectLinkSlot(const std::filesystem::path& link, const std::filesyste
 // temporary link behind, when `link` is no link or the new one cannot be made.
 Status replaceDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target);
 
+// Removes the symbolic link or junction at `link`, the link alone: what it leads to is never
+// touched. Fails with the system's text when `link` is no link.
+Status removeDirectoryLink(const std::filesystem::path& link);
+
 }  // namespace velmora::platform

@@ -63,6 +63,18 @@ Status modFoldersExist(const LaunchPlan& plan) {
 
 }  // namespace
 
+Result<std::filesystem::path> linkedGame(const Config& settings) {
+    Result<std::optional<platform::SteamCommand>> steam = platform::steamGameCommand();
+    if (!steam) {
+        return steam.failure();
+    }
+    Result<FoundGame> game = *steam ? gameSteamStarts(settings) : gameTheLauncherStarts(settings);
+    if (!game) {
+        return game.failure();
+    }
+    return game->executable;
+}
+
 Status launchGame(const LaunchRequest& request, const Config& settings, const LaunchSteps& steps) {
     Result<std::optional<platform::SteamCommand>> steam = platform::steamGameCommand();
     if (!steam) {

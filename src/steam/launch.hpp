@@ -31,4 +31,7 @@ struct LaunchSteps {
 // the launch with a message that says so.
 Status launchGame(const LaunchRequest& request, const Config& settings, const LaunchSteps& steps);
 
+// The game executable whose folder a launch links the mods into, found as launchGame finds it.
+Result<std::filesystem::path> linkedGame(const Config& settings);
+
 }  // namespace velmora

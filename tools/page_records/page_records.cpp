@@ -45,7 +45,7 @@ std::vector<RecordDescription> bridgeRecords() {
     return {describe<ModInfo>(),      describe<ServerStatus>(), describe<NewsItem>(),
             describe<LauncherInfo>(), describe<ModProgress>(),  describe<DiscordPresence>(),
             describe<SteamUser>(),    describe<Config>(),       describe<ServerRules>(),
-            describe<ServerMarks>()};
+            describe<ServerMarks>(),  describe<WorkshopItem>()};
 }
 
 // The names of the page's shapes differ from TypeScript's only for integers.

@@ -9,6 +9,7 @@ import type {
   ServerRules,
   ServerStatus,
   SteamUser,
+  WorkshopItem,
 } from '../records'
 import { currentBridge } from './bridge'
 import { decodeResult } from './decode'
@@ -18,6 +19,8 @@ import {
   sampleGamePath,
   sampleInfo,
   sampleMarks,
+  sampleRemoveUnused,
+  sampleWorkshopItems,
   sampleServerMarks,
   sampleServerRules,
   sampleServers,
@@ -84,6 +87,14 @@ export function setFavourite(serverKey: string, favourite: boolean): Promise<voi
 
 export function getLaunchNotice(): Promise<string> {
   return call('GetLaunchNotice', [], () => '')
+}
+
+export function getWorkshopItems(): Promise<WorkshopItem[]> {
+  return call('GetWorkshopItems', [], () => after(150, sampleWorkshopItems))
+}
+
+export function removeUnusedMods(): Promise<number> {
+  return call('RemoveUnusedMods', [], () => after(400, () => sampleRemoveUnused()))
 }
 
 export function getSteamUser(): Promise<SteamUser> {

@@ -1,5 +1,13 @@
 import { fallbackServerHost } from '@build-settings'
-import type { Config, LauncherInfo, ServerMarks, ServerRules, ServerStatus, SteamUser } from '../records'
+import type {
+  Config,
+  LauncherInfo,
+  ServerMarks,
+  ServerRules,
+  ServerStatus,
+  SteamUser,
+  WorkshopItem,
+} from '../records'
 
 // What the page shows when it is opened outside the launcher window. Each call builds fresh
 // records, so the page may change what it got without touching the next answer.
@@ -109,4 +117,21 @@ export const sampleMarks: { lastServer: string; favourites: string[] } = { lastS
 
 export function sampleServerMarks(): ServerMarks {
   return { lastServer: sampleMarks.lastServer, favourites: [...sampleMarks.favourites] }
+}
+
+// The sample's Workshop items on disk: one a server needs, one no server needs any more, until
+// a sample removal drops it.
+let sampleItems: WorkshopItem[] = [
+  { id: '1559212036', name: 'Community Framework', lastLaunched: 1767200000, sizeBytes: 31_457_280, usedBy: ['Velmora Lite #3'] },
+  { id: '1564026768', name: 'Old Weapons Pack', lastLaunched: 1764500000, sizeBytes: 2_254_857_830, usedBy: [] },
+]
+
+export function sampleWorkshopItems(): WorkshopItem[] {
+  return sampleItems.map((item) => ({ ...item, usedBy: [...(item.usedBy ?? [])] }))
+}
+
+export function sampleRemoveUnused(): number {
+  const before = sampleItems.length
+  sampleItems = sampleItems.filter((item) => (item.usedBy ?? []).length > 0)
+  return before - sampleItems.length
 }

@@ -9,6 +9,7 @@ import type {
   ServerRules,
   ServerStatus,
   SteamUser,
+  WorkshopItem,
 } from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
@@ -42,6 +43,12 @@ export interface PageState {
   // What the player should know about the launch under way (the system's memory-map limit);
   // shown until dismissed or the next launch.
   launchNotice: string
+  // The Workshop items this launcher put on the disk, loaded each time the settings view opens;
+  // null until the first answer.
+  workshopItems: WorkshopItem[] | null
+  // Why the list or the last removal failed, or what the removal did.
+  workshopMessage: string
+  removingMods: boolean
 }
 
 export const listInterval = 60_000
@@ -79,6 +86,9 @@ export function createPage() {
     rules: {},
     favourites: [],
     launchNotice: '',
+    workshopItems: null,
+    workshopMessage: '',
+    removingMods: false,
   })
 
   // Working values: never drawn, so kept out of the reactive state.
@@ -303,6 +313,34 @@ export function createPage() {
     }
   }
 
+  async function loadWorkshopItems() {
+    try {
+      state.workshopItems = await api.getWorkshopItems()
+      if (!state.removingMods) state.workshopMessage = ''
+    } catch (reason) {
+      state.workshopItems = null
+      state.workshopMessage = errorText(reason)
+    }
+  }
+
+  // Removes what no server needs any more; the list is asked for again either way, since a
+  // removal that failed half-way may have done part of its work.
+  async function removeUnusedMods() {
+    if (state.removingMods) return
+    state.removingMods = true
+    state.workshopMessage = ''
+    let message: string
+    try {
+      const removed = await api.removeUnusedMods()
+      message = removed > 0 ? `Удалено модов: ${removed}` : 'Неиспользуемых модов нет'
+    } catch (reason) {
+      message = `Ошибка: ${errorText(reason)}`
+    }
+    await loadWorkshopItems()
+    state.workshopMessage = message
+    state.removingMods = false
+  }
+
   function dismissLaunchNotice() {
     state.launchNotice = ''
   }
@@ -380,6 +418,7 @@ export function createPage() {
 
   function show(view: ViewId) {
     state.view = view
+    if (view === 'settings') void loadWorkshopItems()
   }
 
   function start() {
@@ -422,6 +461,8 @@ export function createPage() {
     isFavourite,
     toggleFavourite,
     dismissLaunchNotice,
+    loadWorkshopItems,
+    removeUnusedMods,
     show,
     start,
     dispose,

@@ -97,4 +97,18 @@ Status replaceDirectoryLink(const std::filesystem::path& link,
     return {};
 }
 
+Status removeDirectoryLink(const std::filesystem::path& link) {
+    struct stat entry {};
+    if (lstat(link.c_str(), &entry) != 0) {
+        return systemFailure(errno);
+    }
+    if (!S_ISLNK(entry.st_mode)) {
+        return systemFailure(EEXIST);
+    }
+    if (unlink(link.c_str()) != 0) {
+        return systemFailure(errno);
+    }
+    return {};
+}
+
 }  // namespace velmora::platform

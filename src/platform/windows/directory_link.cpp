@@ -122,4 +122,19 @@ Status replaceDirectoryLink(const std::filesystem::path& link,
     return makeDirectoryLink(link, target);
 }
 
+Status removeDirectoryLink(const std::filesystem::path& link) {
+    Entry entry = entryAt(link);
+    if (!entry.exists || !isLink(entry)) {
+        SetLastError(entry.exists ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
+        return lastFailure(ErrorKind::refused);
+    }
+    BOOL removed = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                       ? RemoveDirectoryW(link.c_str())
+                       : DeleteFileW(link.c_str());
+    if (!removed) {
+        return lastFailure(ErrorKind::io);
+    }
+    return {};
+}
+
 }  // namespace velmora::platform

@@ -164,7 +164,7 @@ std::vector<mod> workList(const std::vector<ModInfo>& mods) {
 }
 
 HelperRequest requestFor(const std::filesystem::path& library, const std::vector<mod>& work) {
-    HelperRequest request{library, {}};
+    HelperRequest request{library, {}, {}};
     for (const mod& item : work) {
         request.items.push_back({item.id, !item.info.Name.empty()});
     }
@@ -237,7 +237,7 @@ Status outcomeOf(const HelperRecord& outcome, const std::vector<mod>& work) {
 // Starts the helper, hands it the work, turns what it reports into the progress record and
 // times each of its calls into the library, until it has ended.
 Status provisionThroughHelper(const RunEntry& run, const ProvisioningHooks& hooks,
-                              const std::filesystem::path& library, const std::vector<mod>& work) {
+                              const HelperRequest& request, const std::vector<mod>& work) {
     if (run.cancelled()) {
         return cancelledRun();
     }
@@ -257,7 +257,7 @@ Status provisionThroughHelper(const RunEntry& run, const ProvisioningHooks& hook
 
     watchdog.arm("", libraryCallLimit);
     // A helper that has ended already is seen when its output ends.
-    (void)helper->sendInput(formatRequest(requestFor(library, work)));
+    (void)helper->sendInput(formatRequest(request));
 
     HelperRecordReader reader;
     std::optional<HelperRecord> outcome;
@@ -292,6 +292,11 @@ Status provisionThroughHelper(const RunEntry& run, const ProvisioningHooks& hook
                                }
                            },
                            [](const HelloRecord&) {},
+                           [&](const SubscribedRecord& subscribed) {
+                               if (hooks.subscribed && subscribed.item < work.size()) {
+                                   hooks.subscribed(work[subscribed.item].id);
+                               }
+                           },
                            [&](const auto& end) {
                                watchdog.disarm();
                                inCall = false;
@@ -346,7 +351,24 @@ Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hoo
     if (!library) {
         return library.failure();
     }
-    return provisionThroughHelper(run, hooks, *library, workList(mods));
+    const std::vector<mod> work = workList(mods);
+    return provisionThroughHelper(run, hooks, requestFor(*library, work), work);
+}
+
+Status unsubscribeItems(const std::vector<std::uint64_t>& ids, const ProvisioningHooks& hooks) {
+    if (ids.empty()) {
+        return {};
+    }
+    const RunEntry run;
+    Result<std::string> game = hooks.findGame();
+    if (!game) {
+        return game.failure();
+    }
+    Result<std::filesystem::path> library = hooks.findLibrary(pathFromUtf8(*game));
+    if (!library) {
+        return library.failure();
+    }
+    return provisionThroughHelper(run, hooks, HelperRequest{*library, {}, ids}, {});
 }
 
 void cancelProvisioning() {

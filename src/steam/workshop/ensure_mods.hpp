@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@ struct ProvisioningHooks {
     std::chrono::milliseconds callLimit = libraryCallLimit;
     // Told every value the progress record takes, right after it took it; may be empty.
     std::function<void(const ModProgress&)> published;
+    // Told each item the run subscribed the account to that it was not subscribed to before;
+    // may be empty.
+    std::function<void(std::uint64_t id)> subscribed;
 };
 
 // Has Steam subscribe to and download every mod of `mods` that is not installed and up to
@@ -41,6 +45,11 @@ struct ProvisioningHooks {
 // instead of taking the launcher down or holding it for ever. The helper is gone before this
 // returns, so Steam never counts the game as running before the game is started.
 Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hooks);
+
+// Unsubscribes the account from the Workshop items `ids` through the same helper, so that
+// Steam removes them from the disk; fails as ensureMods does when the helper or the library
+// cannot. Nothing is done for an empty list.
+Status unsubscribeItems(const std::vector<std::uint64_t>& ids, const ProvisioningHooks& hooks);
 
 // Ends every provisioning run of this process at once: each fails with "Загрузка модов
 // отменена", leaves the progress record inactive and starts no game. Returns once they have

@@ -183,6 +183,9 @@ struct RecordFormatter {
     std::string operator()(const RefusedRecord& refused) const {
         return "refused " + std::to_string(refused.item);
     }
+    std::string operator()(const SubscribedRecord& subscribed) const {
+        return "subscribed " + std::to_string(subscribed.item);
+    }
 };
 
 }  // namespace
@@ -191,6 +194,9 @@ std::string formatRequest(const HelperRequest& request) {
     std::string text = "library " + escaped(pathToUtf8(request.library)) + "\n";
     for (const HelperRequest::Item& item : request.items) {
         text += "item " + std::to_string(item.id) + (item.named ? " named\n" : " unnamed\n");
+    }
+    for (std::uint64_t id : request.unsubscribe) {
+        text += "unsubscribe " + std::to_string(id) + "\n";
     }
     return text;
 }
@@ -217,7 +223,12 @@ Result<HelperRequest> parseRequest(std::string_view text) {
                 fields.size() == 2 ? number<std::uint64_t>(fields[0]) : std::nullopt;
             if (id && (fields[1] == "named" || fields[1] == "unnamed")) {
                 request.items.push_back({*id, fields[1] == "named"});
-                understood = true;
+                understood = request.unsubscribe.empty();
+            }
+        } else if (word == "unsubscribe") {
+            if (std::optional<std::uint64_t> id = number<std::uint64_t>(rest)) {
+                request.unsubscribe.push_back(*id);
+                understood = request.items.empty();
             }
         }
         if (!understood) {
@@ -269,6 +280,10 @@ std::optional<HelperRecord> parseRecord(std::string_view line) {
     } else if (word == "refused") {
         if (std::optional<std::size_t> item = number<std::size_t>(rest)) {
             return RefusedRecord{*item};
+        }
+    } else if (word == "subscribed") {
+        if (std::optional<std::size_t> item = number<std::size_t>(rest)) {
+            return SubscribedRecord{*item};
         }
     }
     return std::nullopt;

@@ -5,12 +5,15 @@
 // The launcher writes a request on the helper's standard input and closes it:
 //     library PATH                    the Steam client library to load
 //     item ID named|unnamed           one per work-list item, in order; whether its mod has a name
+//     unsubscribe ID                  instead of items: an item to unsubscribe the account from
 // The helper answers on its standard output, one record a line:
 //     velmora-workshop 1              first, the version of this exchange
 //     call NAME                       before each call into the library ("load" and "unload"
 //                                     for the loader), so the launcher can time the call
 //     progress DONE TOTAL CURRENT PCT one poll cycle: CURRENT is the index in the request of
 //                                     the item named in the progress, or "-"
+//     subscribed ITEM                 the run subscribed the account to this item of the request,
+//                                     to which it was not subscribed before
 //     done | failed KIND TEXT | refused ITEM
 //                                     the outcome, before the library is shut down and unloaded
 // Texts (PATH, TEXT) escape a backslash, a line feed and a carriage return as \\, \n and \r.
@@ -40,6 +43,7 @@ struct HelperRequest {
     };
     std::filesystem::path library;
     std::vector<Item> items;
+    std::vector<std::uint64_t> unsubscribe;
 };
 
 std::string formatRequest(const HelperRequest& request);
@@ -65,8 +69,11 @@ struct FailedRecord {
 struct RefusedRecord {
     std::size_t item = 0;
 };
-using HelperRecord =
-    std::variant<HelloRecord, CallRecord, ProgressRecord, DoneRecord, FailedRecord, RefusedRecord>;
+struct SubscribedRecord {
+    std::size_t item = 0;
+};
+using HelperRecord = std::variant<HelloRecord, CallRecord, ProgressRecord, DoneRecord, FailedRecord,
+                                  RefusedRecord, SubscribedRecord>;
 
 // The progress record the page sees for a cycle the helper reported about `work`, the list its
 // request was made from: sane whatever the helper says. The total is the work list's length,

@@ -22,6 +22,7 @@ using RunCallbacksFunction = void();
 using AccessorFunction = ISteamUGC*();
 using GetItemStateFunction = std::uint32_t(ISteamUGC*, PublishedFileId);
 using SubscribeItemFunction = SteamAPICall(ISteamUGC*, PublishedFileId);
+using UnsubscribeItemFunction = SteamAPICall(ISteamUGC*, PublishedFileId);
 using DownloadItemFunction = bool(ISteamUGC*, PublishedFileId, bool highPriority);
 using GetItemDownloadInfoFunction = bool(ISteamUGC*, PublishedFileId, std::uint64_t* downloaded,
                                          std::uint64_t* total);
@@ -31,6 +32,7 @@ inline constexpr std::string_view shutdownName = "SteamAPI_Shutdown";
 inline constexpr std::string_view runCallbacksName = "SteamAPI_RunCallbacks";
 inline constexpr std::string_view getItemStateName = "SteamAPI_ISteamUGC_GetItemState";
 inline constexpr std::string_view subscribeItemName = "SteamAPI_ISteamUGC_SubscribeItem";
+inline constexpr std::string_view unsubscribeItemName = "SteamAPI_ISteamUGC_UnsubscribeItem";
 inline constexpr std::string_view downloadItemName = "SteamAPI_ISteamUGC_DownloadItem";
 inline constexpr std::string_view getItemDownloadInfoName =
     "SteamAPI_ISteamUGC_GetItemDownloadInfo";
@@ -43,6 +45,7 @@ inline constexpr std::array<std::string_view, 8> accessorNames = {
 };
 
 // Item state bits; no others are looked at.
+inline constexpr std::uint32_t itemSubscribed = 1;
 inline constexpr std::uint32_t itemInstalled = 4;
 inline constexpr std::uint32_t itemNeedsUpdate = 8;
 inline constexpr std::uint32_t itemDownloading = 16;

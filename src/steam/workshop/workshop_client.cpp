@@ -42,7 +42,8 @@ WorkshopClient::WorkshopClient(WorkshopClient&& other) noexcept
       getItemState_(other.getItemState_),
       subscribeItem_(other.subscribeItem_),
       downloadItem_(other.downloadItem_),
-      getItemDownloadInfo_(other.getItemDownloadInfo_) {}
+      getItemDownloadInfo_(other.getItemDownloadInfo_),
+      unsubscribeItem_(other.unsubscribeItem_) {}
 
 WorkshopClient::~WorkshopClient() {
     if (shutdown_ != nullptr) {
@@ -121,6 +122,10 @@ Result<WorkshopClient> WorkshopClient::open(const std::filesystem::path& library
                            "в Steam",
                        ErrorKind::notFound};
     }
+    // Only removal needs it; a library without it still downloads.
+    if (auto unsubscribe = api.function<UnsubscribeItemFunction>(unsubscribeItemName)) {
+        client.unsubscribeItem_ = *unsubscribe;
+    }
     return client;
 }
 
@@ -139,6 +144,15 @@ std::uint32_t WorkshopClient::itemState(std::uint64_t id) const {
 void WorkshopClient::subscribe(std::uint64_t id) const {
     before(subscribeItemName);
     subscribeItem_(ugc_, id);
+}
+
+bool WorkshopClient::unsubscribe(std::uint64_t id) const {
+    if (unsubscribeItem_ == nullptr) {
+        return false;
+    }
+    before(unsubscribeItemName);
+    unsubscribeItem_(ugc_, id);
+    return true;
 }
 
 bool WorkshopClient::requestDownload(std::uint64_t id) const {

@@ -38,6 +38,8 @@ class WorkshopClient {
     void runCallbacks() const;
     std::uint32_t itemState(std::uint64_t id) const;
     void subscribe(std::uint64_t id) const;
+    // False when the library has no UnsubscribeItem function.
+    bool unsubscribe(std::uint64_t id) const;
     // False when Steam refuses to download the item.
     bool requestDownload(std::uint64_t id) const;
 
@@ -61,6 +63,7 @@ class WorkshopClient {
     steam_client::SubscribeItemFunction* subscribeItem_ = nullptr;
     steam_client::DownloadItemFunction* downloadItem_ = nullptr;
     steam_client::GetItemDownloadInfoFunction* getItemDownloadInfo_ = nullptr;
+    steam_client::UnsubscribeItemFunction* unsubscribeItem_ = nullptr;
 };
 
 }  // namespace velmora

@@ -57,10 +57,15 @@ HelperRecord poll(const WorkshopClient& client, const HelperRequest& request,
     const auto total = static_cast<std::int64_t>(work.size());
     hooks.report(ProgressRecord{0, total, std::nullopt, 0});
 
-    for (const HelperRequest::Item& item : work) {
-        if (!isDone(client.itemState(item.id))) {
-            client.subscribe(item.id);
-            client.requestDownload(item.id);
+    for (std::size_t index = 0; index < work.size(); ++index) {
+        const std::uint32_t state = client.itemState(work[index].id);
+        if (!isDone(state)) {
+            client.subscribe(work[index].id);
+            // Only a subscription this run made is the launcher's to undo later.
+            if ((state & itemSubscribed) == 0) {
+                hooks.report(SubscribedRecord{index});
+            }
+            client.requestDownload(work[index].id);
         }
     }
 
@@ -125,6 +130,29 @@ std::optional<std::int64_t> downloadPercent(std::uint64_t downloaded, std::uint6
         return static_cast<std::int64_t>(downloaded * 100 / total);
     }
     return static_cast<std::int64_t>(downloaded / (total / 100));
+}
+
+void runUnsubscribe(const HelperRequest& request, const WorkshopRunHooks& hooks) {
+    declareGameToSteam();
+    Result<WorkshopClient> client = WorkshopClient::open(
+        request.library,
+        [&hooks](std::string_view call) { hooks.report(CallRecord{std::string(call)}); });
+    if (!client) {
+        hooks.report(FailedRecord{client.failure()});
+        return;
+    }
+    for (std::uint64_t id : request.unsubscribe) {
+        if (!client->unsubscribe(id)) {
+            hooks.report(FailedRecord{
+                Failure{"Библиотека Steam не умеет отписываться от модов (нет функции " +
+                            std::string(unsubscribeItemName) + ")",
+                        ErrorKind::notFound}});
+            return;
+        }
+    }
+    // Lets the library hand the requests to Steam before it is shut down.
+    client->runCallbacks();
+    hooks.report(DoneRecord{});
 }
 
 void runProvisioning(const HelperRequest& request, const WorkshopRunHooks& hooks) {

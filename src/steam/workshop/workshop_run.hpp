@@ -28,7 +28,8 @@ struct WorkshopRunHooks {
 
 // The work of the helper program, done in its own process: loads the Steam client
 // library named in `request`, has Steam subscribe to and download every item that is not
-// installed and up to date, and polls until all are, reporting a progress record each cycle;
+// installed and up to date (reporting each it newly subscribed the account to), and polls
+// until all are, reporting a progress record each cycle;
 // fails after 30 minutes, or early for an item Steam refuses to download. The library is shut
 // down and unloaded again on every way out.
 void runProvisioning(const HelperRequest& request, const WorkshopRunHooks& hooks);
@@ -37,6 +38,10 @@ void runProvisioning(const HelperRequest& request, const WorkshopRunHooks& hooks
 // reports: more bytes than the total count as 100. A counter above the signed 64-bit range is
 // how a negative number written into it reads, and counts as nothing known: no percentage for
 // such a total, 0 for such a byte count. Nothing for a total of 0 either.
+// The helper's other work: unsubscribes the account from each item of `request.unsubscribe`
+// through the library named in `request`, then reports done; fails when the library cannot.
+void runUnsubscribe(const HelperRequest& request, const WorkshopRunHooks& hooks);
+
 std::optional<std::int64_t> downloadPercent(std::uint64_t downloaded, std::uint64_t total);
 
 }  // namespace velmora

@@ -68,7 +68,7 @@ inline std::string describe(const ModProgress& progress) {
 // The helper's request for `mods`, as the launcher makes it for the game's library: the mods
 // whose id is a Workshop number, in order.
 inline HelperRequest requestFor(const FakeGame& game, const std::vector<ModInfo>& mods) {
-    HelperRequest request{game.library(), {}};
+    HelperRequest request{game.library(), {}, {}};
     for (const ModInfo& info : mods) {
         if (std::optional<mod> item = toMod(info)) {
             request.items.push_back({item->id, !info.Name.empty()});
@@ -107,6 +107,8 @@ struct RunRecorder {
                 failure = failed->failure;
             } else if (const auto* refused = std::get_if<RefusedRecord>(&record)) {
                 outcome = "refused: " + std::to_string(refused->item);
+            } else if (const auto* subscribed = std::get_if<SubscribedRecord>(&record)) {
+                this->subscribed.push_back(subscribed->item);
             }
         };
     }
@@ -120,6 +122,8 @@ struct RunRecorder {
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<std::string> published;
     std::string outcome;
+    // The items of the request the run newly subscribed the account to, by index.
+    std::vector<std::size_t> subscribed;
     Failure failure;
     std::function<void()> onPause;
 };

@@ -126,6 +126,28 @@ TEST(WorkshopRun, PollsUntilEveryModIsInstalledAndReportsEachCycle) {
     }
 }
 
+// Only an item the account was not subscribed to is the launcher's own to unsubscribe from
+// later; an unsubscribe request calls nothing but UnsubscribeItem, once per item.
+TEST(WorkshopRun, ReportsTheSubscriptionsItMadeAndUnsubscribesOnRequest) {
+    FakeGame game;
+    game.write(Script{.items = {{1001, "0 4"}, {1002, "1 5"}, {1003, "5"}, {1004, "8 4"}}});
+    const std::vector<ModInfo> mods = {{"1001", "A"}, {"1002", "B"}, {"1003", "C"}, {"1004", "D"}};
+    RunRecorder run(mods);
+    runProvisioning(requestFor(game, mods), run.hooks);
+    EXPECT_EQ(run.outcome, "done");
+    EXPECT_THAT(run.subscribed, ElementsAre(0u, 3u));
+
+    const std::size_t before = game.journal().size();
+    RunRecorder removal({});
+    runUnsubscribe(HelperRequest{game.library(), {}, {1001, 1004}}, removal.hooks);
+    EXPECT_EQ(removal.outcome, "done");
+    std::vector<std::string> journal = game.journal();
+    journal.erase(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_THAT(actions(journal),
+                ElementsAre("UnsubscribeItem 1001", "UnsubscribeItem 1004", "SteamAPI_RunCallbacks",
+                            "SteamAPI_Shutdown", "unload"));
+}
+
 constexpr const char* steamStarted = "SteamAPI_Init SteamAppId=221100 SteamGameId=221100";
 
 std::string replaced(std::string text, std::string_view placeholder, const std::string& value) {

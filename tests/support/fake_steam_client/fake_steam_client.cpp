@@ -192,6 +192,14 @@ FAKE_EXPORT SteamAPICall SteamAPI_ISteamUGC_SubscribeItem(ISteamUGC* self, Publi
     return 1;
 }
 
+FAKE_EXPORT SteamAPICall SteamAPI_ISteamUGC_UnsubscribeItem(ISteamUGC* self, PublishedFileId id) {
+    fake.write(fake.item("UnsubscribeItem", self, id));
+    fake.misbehaveAt("SteamAPI_ISteamUGC_UnsubscribeItem");
+    return 1;
+}
+static_assert(
+    std::is_same_v<decltype(SteamAPI_ISteamUGC_UnsubscribeItem), UnsubscribeItemFunction>);
+
 #ifndef FAKE_STEAM_NO_DOWNLOAD_ITEM
 FAKE_EXPORT bool SteamAPI_ISteamUGC_DownloadItem(ISteamUGC* self, PublishedFileId id,
                                                  bool highPriority) {

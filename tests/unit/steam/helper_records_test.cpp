@@ -31,6 +31,7 @@ TEST(HelperRecords, EachRecordIsOneLineThatReadsBackTheSame) {
          "failed io Failed to load C:\\\\Games\\\\steam_api64.dll: bad\\r\\nimage\n"},
         {FailedRecord{Failure{"", ErrorKind::cancelled}}, "failed cancelled \n"},
         {RefusedRecord{4}, "refused 4\n"},
+        {SubscribedRecord{2}, "subscribed 2\n"},
     };
     for (const auto& [record, line] : cases) {
         EXPECT_EQ(formatRecord(record), line);
@@ -61,6 +62,8 @@ TEST(HelperRecords, ALineThatIsNoRecordReadsAsNothing) {
              "refused",
              "refused -1",
              "refused 1.5",
+             "subscribed",
+             "subscribed one",
              "[S_API] SteamAPI_Init(): Loaded",
              "DONE",
          }) {
@@ -101,7 +104,8 @@ TEST(HelperRecords, AnOverlongLineIsDroppedWholeAndTheNextOneRead) {
 
 TEST(HelperRecords, TheRequestReadsBackTheSameOrSaysWhichLineIsWrong) {
     HelperRequest request{pathFromUtf8("/games/Day Z\\new\nline/libsteam_api.so"),
-                          {{1559212036, true}, {18446744073709551615u, false}}};
+                          {{1559212036, true}, {18446744073709551615u, false}},
+                          {}};
     std::string text = formatRequest(request);
     EXPECT_EQ(text,
               "library /games/Day Z\\\\new\\nline/libsteam_api.so\n"
@@ -113,6 +117,15 @@ TEST(HelperRecords, TheRequestReadsBackTheSameOrSaysWhichLineIsWrong) {
     EXPECT_EQ(read->items[1].id, 18446744073709551615u);
     EXPECT_FALSE(read->items[1].named);
 
+    // The other kind of request names only items to unsubscribe from.
+    HelperRequest removal{pathFromUtf8("/a"), {}, {1001, 18446744073709551615u}};
+    EXPECT_EQ(formatRequest(removal),
+              "library /a\nunsubscribe 1001\nunsubscribe 18446744073709551615\n");
+    Result<HelperRequest> readRemoval = parseRequest(formatRequest(removal));
+    ASSERT_TRUE(readRemoval.ok()) << readRemoval.error();
+    EXPECT_TRUE(readRemoval->items.empty());
+    EXPECT_THAT(readRemoval->unsubscribe, ElementsAre(1001u, 18446744073709551615u));
+
     const std::pair<const char*, const char*> wrong[] = {
         {"", "в запросе нет библиотеки"},
         {"item 1 named\n", "в запросе нет библиотеки"},
@@ -120,6 +133,10 @@ TEST(HelperRecords, TheRequestReadsBackTheSameOrSaysWhichLineIsWrong) {
         {"library /a\nitem 1 maybe\n", "строка 2 запроса непонятна"},
         {"library /a\nlibrary /b\n", "строка 2 запроса непонятна"},
         {"library \n", "строка 1 запроса непонятна"},
+        {"library /a\nunsubscribe x\n", "строка 2 запроса непонятна"},
+        // One request does one kind of work.
+        {"library /a\nitem 1 named\nunsubscribe 2\n", "строка 3 запроса непонятна"},
+        {"library /a\nunsubscribe 2\nitem 1 named\n", "строка 3 запроса непонятна"},
     };
     for (const auto& [input, message] : wrong) {
         Result<HelperRequest> refused = parseRequest(input);
