@@ -87,6 +87,8 @@ describe('keys', () => {
       'Telegram',
       'Обновить',
       'Charlie',
+      // The chosen card's star shares its stop.
+      'В избранное',
       'Играть',
     ]
     const walked: Array<string | null> = []
@@ -100,7 +102,7 @@ describe('keys', () => {
       await page.keyboard.press('Shift+Tab')
       reversed.push(await focused(page))
     }
-    expect(reversed).toEqual(['Charlie', 'Обновить', 'Telegram'])
+    expect(reversed).toEqual(['В избранное', 'Charlie', 'Обновить'])
 
     // The ring, in the accent, on whatever the keys reach; a click shows none.
     const ring = (selector: string) =>
@@ -139,6 +141,11 @@ describe('keys', () => {
       ['ArrowUp', 'Обновить'],
       ['ArrowDown', 'Velmora Lite #1'],
       ['ArrowDown', 'Velmora Lite #2'],
+      // A card's star, beside it, walks the list as the card does.
+      ['ArrowRight', 'В избранное'],
+      ['ArrowUp', 'Velmora Lite #1'],
+      ['ArrowRight', 'В избранное'],
+      ['ArrowDown', 'Velmora Lite #2'],
     ]
     for (const [key, expected] of walk) {
       await page.keyboard.press(key)
@@ -158,6 +165,8 @@ describe('keys', () => {
     ])
     // Enter on a card never stops the game: that is the stop button's work.
     await page.keyboard.press('Enter')
+    await page.keyboard.press('Tab')
+    expect(await focused(page)).toBe('В избранное')
     await page.keyboard.press('Tab')
     expect(await focused(page)).toBe('Закрыть игру')
     await page.keyboard.press('Enter')

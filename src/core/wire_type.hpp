@@ -45,6 +45,10 @@ template <>
 struct WireTypeOf<std::vector<std::string>> {
     static constexpr WireType value{WireType::Kind::textList, {}, false};
 };
+template <>
+struct WireTypeOf<List<std::string>> {
+    static constexpr WireType value{WireType::Kind::textList, {}, true};
+};
 template <JsonRecord Record>
 struct WireTypeOf<Record> {
     static constexpr WireType value{WireType::Kind::record, JsonFields<Record>::name, false};

@@ -36,10 +36,12 @@ export function createCommands(page: Page, root: HTMLElement) {
     return focusables(content.querySelector('.scroll') ?? content)[0] ?? null
   }
 
-  // A list is entered at its selected card and the side bar at its active item, wherever the
-  // focus comes from.
+  // A list is entered at its selected card (not at a card's star) and the side bar at its active
+  // item, wherever the focus comes from.
   function landing(target: HTMLElement, from: HTMLElement | null): HTMLElement {
-    if (target.matches('.srv') && !from?.matches('.srv')) return tabStopCard() ?? target
+    if (target.closest('.srv-row') !== null && from?.closest('.srv-row') == null) {
+      return tabStopCard() ?? target
+    }
     if (target.closest('.side') !== null && from?.closest('.side') == null) {
       return root.querySelector<HTMLElement>('.navitem.active') ?? target
     }
@@ -82,7 +84,9 @@ export function createCommands(page: Page, root: HTMLElement) {
     if (source === 'keys' && from.matches(fieldSelector) && (direction === 'left' || direction === 'right')) {
       return false
     }
-    if (from.matches('.srv') && stepThroughList(from, direction)) return true
+    // A card's star walks the list as its card does.
+    const card = from.closest('.srv-row')?.querySelector<HTMLElement>('.srv') ?? null
+    if (card !== null && stepThroughList(card, direction)) return true
     if (scrollThrough(from, direction)) return true
     const target = nearestInDirection(from, root, direction)
     if (target !== null) focusOn(landing(target, from))

@@ -192,6 +192,11 @@ TEST(Bridge, MethodsWhosePartsAreMissing) {
          R"("ok":false,"error":"Функция «StopGame» недоступна в этой сборке лаунчера")"},
         {"GetServerRules", R"(["127.0.0.1",27016])",
          R"("ok":false,"error":"Функция «GetServerRules» недоступна в этой сборке лаунчера")"},
+        {"GetLaunchNotice", "[]", R"("ok":true,"result":"")"},
+        {"GetWorkshopItems", "[]",
+         R"("ok":false,"error":"Функция «GetWorkshopItems» недоступна в этой сборке лаунчера")"},
+        {"RemoveUnusedMods", "[]",
+         R"("ok":false,"error":"Функция «RemoveUnusedMods» недоступна в этой сборке лаунчера")"},
     };
     FakeShellContext context;
     App app;
@@ -250,13 +255,14 @@ TEST(Bridge, BindsExactlyTheNineteenMethods) {
         table.emplace_back(method.name, method.arity);
     }
     std::vector<std::pair<std::string, std::size_t>> expected{
-        {"GetServers", 0},           {"GetServerRules", 2}, {"GetInfo", 0},
-        {"PerformUpdate", 0},        {"LaunchGame", 4},     {"DetectGame", 0},
-        {"IsGameRunning", 0},        {"StopGame", 0},       {"GetSteamUser", 0},
-        {"GetModProgress", 0},       {"CancelLaunch", 0},   {"SetDiscordActivity", 1},
-        {"ClearDiscordActivity", 0}, {"WinMinimise", 0},    {"WinClose", 0},
-        {"WinMaximise", 0},          {"OpenURL", 1},        {"GetConfig", 0},
-        {"SaveConfig", 1},
+        {"GetServers", 0},           {"GetServerRules", 2},   {"GetInfo", 0},
+        {"PerformUpdate", 0},        {"LaunchGame", 4},       {"DetectGame", 0},
+        {"IsGameRunning", 0},        {"StopGame", 0},         {"GetSteamUser", 0},
+        {"GetModProgress", 0},       {"CancelLaunch", 0},     {"SetDiscordActivity", 1},
+        {"ClearDiscordActivity", 0}, {"WinMinimise", 0},      {"WinClose", 0},
+        {"WinMaximise", 0},          {"OpenURL", 1},          {"GetConfig", 0},
+        {"SaveConfig", 1},           {"GetServerMarks", 0},   {"SetFavourite", 2},
+        {"GetLaunchNotice", 0},      {"GetWorkshopItems", 0}, {"RemoveUnusedMods", 0},
     };
     EXPECT_EQ(table, expected);
 }
