@@ -1,5 +1,7 @@
 #include "steam/launch.hpp"
 
+#include <optional>
+
 #include "core/utf8.hpp"
 #include "platform/file_existence.hpp"
 #include "platform/start_process.hpp"
@@ -61,30 +63,40 @@ Status modFoldersExist(const LaunchPlan& plan) {
     return {};
 }
 
+// How games start here (through Steam or not) and the game that starts.
+struct GameToStart {
+    std::optional<platform::SteamCommand> steam;
+    FoundGame game;
+};
+
+Result<GameToStart> gameToStart(const Config& settings) {
+    Result<std::optional<platform::SteamCommand>> steam = platform::steamGameCommand();
+    if (!steam) {
+        return steam.failure();
+    }
+    Result<FoundGame> game = *steam ? gameSteamStarts(settings) : gameTheLauncherStarts(settings);
+    if (!game) {
+        return game.failure();
+    }
+    return GameToStart{*steam, *game};
+}
+
 }  // namespace
 
 Result<std::filesystem::path> linkedGame(const Config& settings) {
-    Result<std::optional<platform::SteamCommand>> steam = platform::steamGameCommand();
-    if (!steam) {
-        return steam.failure();
+    Result<GameToStart> start = gameToStart(settings);
+    if (!start) {
+        return start.failure();
     }
-    Result<FoundGame> game = *steam ? gameSteamStarts(settings) : gameTheLauncherStarts(settings);
-    if (!game) {
-        return game.failure();
-    }
-    return game->executable;
+    return start->game.executable;
 }
 
 Status launchGame(const LaunchRequest& request, const Config& settings, const LaunchSteps& steps) {
-    Result<std::optional<platform::SteamCommand>> steam = platform::steamGameCommand();
-    if (!steam) {
-        return steam.failure();
+    Result<GameToStart> start = gameToStart(settings);
+    if (!start) {
+        return start.failure();
     }
-    Result<FoundGame> game = *steam ? gameSteamStarts(settings) : gameTheLauncherStarts(settings);
-    if (!game) {
-        return game.failure();
-    }
-    Result<LaunchPlan> plan = planLaunch({request, settings, *game, *steam});
+    Result<LaunchPlan> plan = planLaunch({request, settings, start->game, start->steam});
     if (!plan) {
         return plan.failure();
     }

@@ -106,18 +106,8 @@ LinkSlot inspectLinkSlot(const std::filesystem::path& link, const std::filesyste
 
 Status replaceDirectoryLink(const std::filesystem::path& link,
                             const std::filesystem::path& target) {
-    Entry entry = entryAt(link);
-    if (!entry.exists || !isLink(entry)) {
-        SetLastError(entry.exists ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
-        return lastFailure(ErrorKind::refused);
-    }
-    // Removing a junction or a folder's symbolic link removes the link, never the folder it
-    // leads to or anything inside.
-    BOOL removed = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                       ? RemoveDirectoryW(link.c_str())
-                       : DeleteFileW(link.c_str());
-    if (!removed) {
-        return lastFailure(ErrorKind::io);
+    if (Status removed = removeDirectoryLink(link); !removed) {
+        return removed;
     }
     return makeDirectoryLink(link, target);
 }
@@ -128,6 +118,8 @@ Status removeDirectoryLink(const std::filesystem::path& link) {
         SetLastError(entry.exists ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
         return lastFailure(ErrorKind::refused);
     }
+    // Removing a junction or a folder's symbolic link removes the link, never the folder it
+    // leads to or anything inside.
     BOOL removed = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                        ? RemoveDirectoryW(link.c_str())
                        : DeleteFileW(link.c_str());

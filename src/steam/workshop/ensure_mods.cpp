@@ -336,6 +336,15 @@ Status provisionThroughHelper(const RunEntry& run, const ProvisioningHooks& hook
     return libraryStopped(exit);
 }
 
+// The Steam client library of the game the hooks find.
+Result<std::filesystem::path> gameLibrary(const ProvisioningHooks& hooks) {
+    Result<std::string> game = hooks.findGame();
+    if (!game) {
+        return game.failure();
+    }
+    return hooks.findLibrary(pathFromUtf8(*game));
+}
+
 }  // namespace
 
 Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hooks) {
@@ -343,11 +352,7 @@ Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hoo
         return {};
     }
     const RunEntry run;
-    Result<std::string> game = hooks.findGame();
-    if (!game) {
-        return game.failure();
-    }
-    Result<std::filesystem::path> library = hooks.findLibrary(pathFromUtf8(*game));
+    Result<std::filesystem::path> library = gameLibrary(hooks);
     if (!library) {
         return library.failure();
     }
@@ -360,11 +365,7 @@ Status unsubscribeItems(const std::vector<std::uint64_t>& ids, const Provisionin
         return {};
     }
     const RunEntry run;
-    Result<std::string> game = hooks.findGame();
-    if (!game) {
-        return game.failure();
-    }
-    Result<std::filesystem::path> library = hooks.findLibrary(pathFromUtf8(*game));
+    Result<std::filesystem::path> library = gameLibrary(hooks);
     if (!library) {
         return library.failure();
     }

@@ -112,6 +112,14 @@ HelperRecord poll(const WorkshopClient& client, const HelperRequest& request,
     }
 }
 
+// Opens the library for a run of either kind, reporting each call into it.
+Result<WorkshopClient> openForRun(const HelperRequest& request, const WorkshopRunHooks& hooks) {
+    declareGameToSteam();
+    return WorkshopClient::open(request.library, [&hooks](std::string_view call) {
+        hooks.report(CallRecord{std::string(call)});
+    });
+}
+
 }  // namespace
 
 std::optional<std::int64_t> downloadPercent(std::uint64_t downloaded, std::uint64_t total) {
@@ -133,10 +141,7 @@ std::optional<std::int64_t> downloadPercent(std::uint64_t downloaded, std::uint6
 }
 
 void runUnsubscribe(const HelperRequest& request, const WorkshopRunHooks& hooks) {
-    declareGameToSteam();
-    Result<WorkshopClient> client = WorkshopClient::open(
-        request.library,
-        [&hooks](std::string_view call) { hooks.report(CallRecord{std::string(call)}); });
+    Result<WorkshopClient> client = openForRun(request, hooks);
     if (!client) {
         hooks.report(FailedRecord{client.failure()});
         return;
@@ -156,12 +161,9 @@ void runUnsubscribe(const HelperRequest& request, const WorkshopRunHooks& hooks)
 }
 
 void runProvisioning(const HelperRequest& request, const WorkshopRunHooks& hooks) {
-    declareGameToSteam();
     // Declared before the outcome is reported, destroyed after: the launcher learns the outcome
     // before the library is shut down and unloaded.
-    Result<WorkshopClient> client = WorkshopClient::open(
-        request.library,
-        [&hooks](std::string_view call) { hooks.report(CallRecord{std::string(call)}); });
+    Result<WorkshopClient> client = openForRun(request, hooks);
     if (!client) {
         hooks.report(FailedRecord{client.failure()});
         return;
