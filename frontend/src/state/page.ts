@@ -112,6 +112,7 @@ export function createPage() {
   // refresh waits for the marks, so that the list does not open on another server.
   let lastServer = ''
   let marksLoaded: Promise<void> = Promise.resolve()
+  let favouriteStores: Promise<void> = Promise.resolve()
 
   const selectedServer = computed(() => selectedServerOf(state.servers, state.selectedKey))
   const groups = computed(() => groupServers(state.servers, new Set(state.favourites)))
@@ -299,16 +300,23 @@ export function createPage() {
     return state.favourites.includes(serverKey(server))
   }
 
-  // Shown at once and stored behind; a store that fails puts the mark back and says why.
+  const mark = (key: string, favourite: boolean) => {
+    const others = state.favourites.filter((entry) => entry !== key)
+    state.favourites = favourite ? [...others, key] : others
+  }
+
+  // Shown at once and stored behind, one store after the other so that the file ends as the
+  // last click left it; a store that fails puts that one mark back and says why.
   async function toggleFavourite(server: ServerStatus) {
     const key = serverKey(server)
     const favourite = !state.favourites.includes(key)
-    const before = state.favourites
-    state.favourites = favourite ? [...before, key] : before.filter((entry) => entry !== key)
+    mark(key, favourite)
+    const stored = favouriteStores.then(() => api.setFavourite(key, favourite))
+    favouriteStores = stored.catch(() => undefined)
     try {
-      await api.setFavourite(key, favourite)
+      await stored
     } catch (reason) {
-      state.favourites = before
+      mark(key, !favourite)
       showToast(`Ошибка: ${errorText(reason)}`)
     }
   }
