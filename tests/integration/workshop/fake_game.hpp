@@ -107,8 +107,8 @@ struct RunRecorder {
                 failure = failed->failure;
             } else if (const auto* refused = std::get_if<RefusedRecord>(&record)) {
                 outcome = "refused: " + std::to_string(refused->item);
-            } else if (const auto* subscribed = std::get_if<SubscribedRecord>(&record)) {
-                this->subscribed.push_back(subscribed->item);
+            } else if (const auto* newly = std::get_if<SubscribedRecord>(&record)) {
+                subscribed.push_back(newly->item);
             }
         };
     }
