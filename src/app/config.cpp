@@ -187,8 +187,10 @@ Status markFavourite(const std::string& key, bool favourite) {
     return updateSettingsFile([&](SettingsFile& file) {
         std::vector<std::string>& keys = file.marks.Favourites.emplace(
             file.marks.Favourites.value_or(std::vector<std::string>{}));
-        std::erase(keys, key);
-        if (favourite) {
+        const bool marked = std::find(keys.begin(), keys.end(), key) != keys.end();
+        if (!favourite) {
+            std::erase(keys, key);
+        } else if (!marked) {
             keys.push_back(key);
         }
     });

@@ -13,6 +13,7 @@
 #include "cli_outcome.hpp"
 #include "fake_game.hpp"
 #include "launch_fixture.hpp"
+#include "steam/memory_map_notice.hpp"
 #include "steam/workshop/ensure_mods.hpp"
 #include "steam/workshop/mod_progress.hpp"
 #include "test_community.hpp"
@@ -165,7 +166,11 @@ TEST_F(LaunchWithMods, TheCommandLineShowsTheDownloadWhileTheLauncherWaits) {
     // How many of the records the poll meets depends on the machine; what it prints does not.
     const std::vector<std::string> records = {
         "Загрузка модов · 0/2", "Загрузка модов · 1/2 · A · 50%", "Загрузка модов · 2/2"};
-    std::istringstream lines(launched.err);
+    // This machine's own memory-map limit may call for the notice; it comes first, once.
+    const std::string notice = launchNotice();
+    const std::string before = notice.empty() ? "" : notice + "\n";
+    ASSERT_TRUE(launched.err.starts_with(before)) << launched.err;
+    std::istringstream lines(launched.err.substr(before.size()));
     std::size_t last = 0;
     for (std::string line; std::getline(lines, line);) {
         auto at = std::find(records.begin(), records.end(), line);
