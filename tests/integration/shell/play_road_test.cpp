@@ -21,6 +21,7 @@
 #include "demo_workshop.hpp"
 #include "launcher_session.hpp"
 #include "platform/processes.hpp"
+#include "steam/memory_map_notice.hpp"
 #include "velmora/build_settings.hpp"
 
 namespace velmora {
@@ -359,9 +360,14 @@ TEST_F(PlayRoad, KeysAloneChooseAServerPlayItAndStopIt) {
               std::vector<std::string>({"-connect=127.0.0.1", "-port=2402", "-nolauncher",
                                         "-world=empty", "-name=Strazh_77", "-dologs"}));
 
-    // The next stop after the list is the action button; pressed, it stops the game, and the
-    // focus stays on the play button that takes its place.
-    ASSERT_TRUE(press({key::tab}));
+    // The next stops after the list are the chosen card's star, the launch notice's button when
+    // this machine's memory-map limit calls for the notice, and the action button; pressed, the
+    // button stops the game, and the focus stays on the play button that takes its place.
+    std::vector<std::string> tabs = {key::tab, key::tab};
+    if (!launchNotice().empty()) {
+        tabs.push_back(key::tab);
+    }
+    ASSERT_TRUE(press(tabs));
     EXPECT_TRUE(
         pageShows([](const nlohmann::json& seen) { return seen["focused"] == "Закрыть игру"; }));
     ASSERT_TRUE(press({key::enter}));
