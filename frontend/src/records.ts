@@ -25,6 +25,7 @@ export interface ServerStatus {
   max: number
   pingMs: number
   error?: string
+  pending?: boolean
 }
 
 export interface NewsItem {
@@ -39,6 +40,19 @@ export interface LauncherInfo {
   updateAvailable: boolean
   downloadUrl: string
   news: NewsItem[] | null
+  earlierVisitAt: number
+}
+
+export interface ListProgress {
+  active: boolean
+  servers: ServerStatus[]
+  earlierVisitAt: number
+}
+
+export interface UpdateProgress {
+  active: boolean
+  received: number
+  total: number
 }
 
 export interface ModProgress {
@@ -95,6 +109,7 @@ export const recordShapes = {
     max: 'integer',
     pingMs: 'integer',
     error: 'string?',
+    pending: 'boolean?',
   },
   NewsItem: {
     date: 'string',
@@ -107,6 +122,17 @@ export const recordShapes = {
     updateAvailable: 'boolean',
     downloadUrl: 'string',
     news: 'NewsItem[]|null',
+    earlierVisitAt: 'integer',
+  },
+  ListProgress: {
+    active: 'boolean',
+    servers: 'ServerStatus[]',
+    earlierVisitAt: 'integer',
+  },
+  UpdateProgress: {
+    active: 'boolean',
+    received: 'integer',
+    total: 'integer',
   },
   ModProgress: {
     active: 'boolean',
@@ -139,8 +165,10 @@ export const recordShapes = {
 // The bound methods of the back end, each with its arguments and result.
 export interface BoundMethods {
   GetServers: { args: []; result: ServerStatus[] }
+  GetListProgress: { args: []; result: ListProgress }
   GetInfo: { args: []; result: LauncherInfo }
   PerformUpdate: { args: []; result: void }
+  GetUpdateProgress: { args: []; result: UpdateProgress }
   LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }
   DetectGame: { args: []; result: string }
   IsGameRunning: { args: []; result: boolean }
@@ -160,8 +188,10 @@ export interface BoundMethods {
 // What the page checks each method's result against, and whether the method can fail.
 export const boundMethods = {
   GetServers: { arity: 0, result: 'ServerStatus[]' },
+  GetListProgress: { arity: 0, result: 'ListProgress' },
   GetInfo: { arity: 0, result: 'LauncherInfo' },
   PerformUpdate: { arity: 0, result: 'void' },
+  GetUpdateProgress: { arity: 0, result: 'UpdateProgress' },
   LaunchGame: { arity: 4, result: 'void' },
   DetectGame: { arity: 0, result: 'string' },
   IsGameRunning: { arity: 0, result: 'boolean' },

@@ -115,6 +115,7 @@ describe('with the bridge', () => {
       updateAvailable: false,
       downloadUrl: '',
       news: null,
+      earlierVisitAt: 0,
     })
   })
 
@@ -219,6 +220,7 @@ describe('sample mode', () => {
           body: 'Запустили собственный лаунчер — быстрый вход и живой онлайн серверов.',
         },
       ],
+      earlierVisitAt: 0,
     })
   })
 

@@ -81,6 +81,10 @@ std::vector<ServerStatus> App::GetServers() {
     return neverFailing<std::vector<ServerStatus>>("GetServers", services_.getServers);
 }
 
+ListProgress App::GetListProgress() {
+    return neverFailing<ListProgress>("GetListProgress", services_.getListProgress);
+}
+
 LauncherInfo App::GetInfo() {
     return neverFailing<LauncherInfo>("GetInfo", services_.getInfo);
 }
@@ -92,6 +96,10 @@ Status App::PerformUpdate() {
         WinClose();
     }
     return updated;
+}
+
+UpdateProgress App::GetUpdateProgress() {
+    return neverFailing<UpdateProgress>("GetUpdateProgress", services_.getUpdateProgress);
 }
 
 Status App::LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods) {

@@ -28,8 +28,10 @@ class App {
     void shutdown(shell::ShellContext& context);
 
     std::vector<ServerStatus> GetServers();
+    ListProgress GetListProgress();
     LauncherInfo GetInfo();
     Status PerformUpdate();
+    UpdateProgress GetUpdateProgress();
     Status LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods);
     Result<std::string> DetectGame();
     bool IsGameRunning();

@@ -101,8 +101,10 @@ constexpr BoundMethod bind(std::string_view name) {
 
 constexpr std::array methods{
     bind<&App::GetServers>("GetServers"),
+    bind<&App::GetListProgress>("GetListProgress"),
     bind<&App::GetInfo>("GetInfo"),
     bind<&App::PerformUpdate>("PerformUpdate"),
+    bind<&App::GetUpdateProgress>("GetUpdateProgress"),
     bind<&App::LaunchGame>("LaunchGame"),
     bind<&App::DetectGame>("DetectGame"),
     bind<&App::IsGameRunning>("IsGameRunning"),

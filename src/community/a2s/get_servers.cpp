@@ -27,7 +27,7 @@ void fill(ServerStatus& status, Result<A2SInfo> result) {
 }  // namespace
 
 std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
-                                     const GetServersLimits& limits) {
+                                     const GetServersLimits& limits, const ServerKnown& known) {
     if (!manifestServers || manifestServers->empty()) {
         return {};
     }
@@ -36,15 +36,20 @@ std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
     // manifest described it.
     for (ServerStatus& status : results) {
         status.Online = false;
+        status.Pending = false;
     }
 
     QueryLoop loop;
     std::deque<ServerQuery> queries;
     for (std::size_t slot = 0; slot < results.size(); ++slot) {
         const ServerStatus& entry = (*manifestServers)[slot];
-        queries.emplace_back(
-            loop, entry.Host, entry.Query, limits.attempts, limits.attemptTimeout,
-            [&results, slot](Result<A2SInfo> result) { fill(results[slot], std::move(result)); });
+        queries.emplace_back(loop, entry.Host, entry.Query, limits.attempts, limits.attemptTimeout,
+                             [&results, &known, slot](Result<A2SInfo> result) {
+                                 fill(results[slot], std::move(result));
+                                 if (known) {
+                                     known(slot, results[slot]);
+                                 }
+                             });
     }
     for (ServerQuery& query : queries) {
         query.start();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/records.hpp"
@@ -17,7 +19,12 @@ struct GetServersLimits {
 // `online` false and `error` set on failure. Never fails; returns when every query has ended.
 // All queries of a call run on one event loop on the calling thread, each with its own attempts
 // and deadline, so the call's thread count does not grow with the list.
+//
+// `known`, when given, is told each server's record (by its place in the list) as soon as its
+// query has ended, on the calling thread.
+using ServerKnown = std::function<void(std::size_t slot, const ServerStatus& status)>;
 std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
-                                     const GetServersLimits& limits = {});
+                                     const GetServersLimits& limits = {},
+                                     const ServerKnown& known = {});
 
 }  // namespace velmora
