@@ -1,17 +1,27 @@
 // The first list of live servers: the time from starting the launcher to the moment its window
-// shows the demo community's four servers, each answering (its green status dot painted), against
-// a bare WebKitGTK window showing the same page, which lists its four sample servers with no back
+// shows the first of the demo community's servers answering (its green status dot painted) and to
+// the moment it shows the last one that answers, with every server answering and with one of the
+// four silent (down for maintenance: it takes the query's datagrams and answers none), against a
+// bare WebKitGTK window showing the same page, which lists its four sample servers with no back
 // end at all (the page's sample mode shows them after 350 ms); and the memory (PSS) of each whole
 // process tree (UI, web and network processes) once the list is shown. One run on a virtual X
 // server of its own, with the demo machine in this process at the launcher's built-in address (the
 // dev and release default, 127.0.0.1:8443). The launcher must trust the demo's CA: configure with
 // -DextraCaFile=PATH, where this program writes it.
+//
+//   first_list_bench [EARLIER_LAUNCHER]
+//
+// EARLIER_LAUNCHER, another build of the launcher made with the same settings (an earlier
+// version, say), is measured in the same run, beside this one. Every launcher run shares one
+// settings folder, so from the second run on the launcher finds the manifest kept by the one
+// before, as a player's does.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -38,6 +48,9 @@ constexpr int windowHeight = 760;
 constexpr int windowX = (screenWidth - windowWidth) / 2;
 constexpr int windowY = (screenHeight - windowHeight) / 2;
 constexpr std::size_t listedServers = 4;
+// The server that the silent variants find down: one in the middle of the list.
+constexpr std::size_t silentServer = 1;
+constexpr std::string_view silentSuffix = ", one silent";
 
 // The online status dot's colour (the theme's --ok, #4ccf6a).
 bool statusGreen(const guchar* pixel) {
@@ -84,7 +97,7 @@ std::uint16_t demoSitePort() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const std::uint16_t sitePort = demoSitePort();
     if (sitePort == 0 || generated::extraCaFile.empty()) {
         std::cerr << "first_list_bench needs a launcher built for the demo community: siteBaseURL "
@@ -111,28 +124,59 @@ int main() {
         }
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
-        const std::vector<WindowVariant> variants{
-            {"launcher, demo servers", {LAUNCHER}},
-            {"bare window, sample list", {BARE_WINDOW}},
-            {"bare window, compositing off", {BARE_WINDOW, "never"}},
+        std::vector<WindowVariant> variants{
+            {"launcher", {LAUNCHER}},
+            {"launcher" + std::string(silentSuffix), {LAUNCHER}},
+        };
+        if (argc > 1) {
+            variants.push_back({"earlier launcher", {argv[1]}});
+            variants.push_back({"earlier launcher" + std::string(silentSuffix), {argv[1]}});
+        }
+        variants.push_back({"bare window, sample list", {BARE_WINDOW}});
+        variants.push_back({"bare window, compositing off", {BARE_WINDOW, "never"}});
+        auto silent = [](const WindowVariant& variant) {
+            return variant.name.ends_with(silentSuffix);
         };
         bool complete = true;
-        std::map<std::string, WindowMedians> medians;
+        std::map<std::string, MilestoneMedians> medians;
         {
             const VirtualScreen screen(screenWidth, screenHeight);
             GdkWindow* root = screen.root();
-            medians = compareWindows(
-                variants, runsPerVariant, [root] { return onlineDots(root) >= listedServers; },
-                std::chrono::seconds(30), "first list, ms", complete);
+            const std::vector<Milestone> milestones{
+                {"first live card, ms",
+                 [root](const WindowVariant&) { return onlineDots(root) >= 1; }},
+                {"last live card, ms",
+                 [root, silent](const WindowVariant& variant) {
+                     return onlineDots(root) >= listedServers - (silent(variant) ? 1 : 0);
+                 }},
+            };
+            medians = compareWindowsAt(
+                variants, runsPerVariant, milestones,
+                [&demo, silent](const WindowVariant& variant) {
+                    demo.silenceServer(silent(variant) ? std::optional(silentServer)
+                                                       : std::nullopt);
+                },
+                std::chrono::seconds(30), complete);
         }
         status = complete ? 0 : 1;
 
-        const WindowMedians launcher = medians[variants[0].name];
-        for (std::size_t i = 1; i < variants.size(); ++i) {
-            const WindowMedians bare = medians[variants[i].name];
-            std::printf("launcher against %-30s time %.2fx, memory %.2fx (%+.1f MiB)\n",
-                        variants[i].name.c_str(), launcher.milliseconds / bare.milliseconds,
-                        launcher.pssMiB / bare.pssMiB, launcher.pssMiB - bare.pssMiB);
+        const MilestoneMedians bare = medians["bare window, sample list"];
+        for (const WindowVariant& variant : variants) {
+            if (variant.name.starts_with("bare window")) {
+                continue;
+            }
+            const MilestoneMedians found = medians[variant.name];
+            std::printf("%-30s against the bare window: first %.2fx, last %.2fx, memory %+.1f MiB",
+                        variant.name.c_str(), found.milliseconds[0] / bare.milliseconds[0],
+                        found.milliseconds[1] / bare.milliseconds[1], found.pssMiB - bare.pssMiB);
+            const std::string earlier = "earlier " + variant.name;
+            if (medians.contains(earlier)) {
+                const MilestoneMedians before = medians[earlier];
+                std::printf("; against the earlier launcher: first %.2fx, last %.2fx",
+                            found.milliseconds[0] / before.milliseconds[0],
+                            found.milliseconds[1] / before.milliseconds[1]);
+            }
+            std::printf("\n");
         }
     } catch (const std::exception& failure) {
         std::cerr << "first_list_bench: " << failure.what() << "\n";
