@@ -142,6 +142,38 @@ describe('sample mode', () => {
     await context.close()
   })
 
+  test('cards show what each server says of itself; the selected one its own mod list', async () => {
+    const { context, page } = await openPage(browser, origin)
+    const card = (label: string) => page.locator('.srv', { hasText: label })
+    await card('Velmora Modded #1').waitFor()
+    const tags = (label: string) => card(label).locator('.tag').allTextContents()
+    expect((await tags('Velmora Lite #2')).map((tag) => tag.trim())).toEqual([
+      '22:40',
+      '1-е лицо',
+      'Очередь: 3',
+    ])
+    expect(await card('Velmora Lite #2').locator('.tag.time').getAttribute('class')).toContain('night')
+    expect(await card('Velmora Lite #1').locator('.tag.time').getAttribute('class')).toContain('day')
+    expect(await card('Velmora Modded #1').locator('.lock').count()).toBe(1)
+    expect(await page.locator('.lock').count()).toBe(1)
+
+    await card('Velmora Modded #1').click()
+    await card('Velmora Modded #1').locator('.mods-list').waitFor()
+    const modded = card('Velmora Modded #1')
+    const shown = async (selector: string) =>
+      (await modded.locator(selector).textContent())?.replace(/\s+/g, ' ').trim()
+    expect(await shown('.mods-h')).toBe('Моды сервера · 3')
+    expect(await shown('.mods-list')).toBe('CF · Community-Online-Tools · Velmora-Pack')
+    expect(await shown('.tag.dlc')).toBe('Нужно DLC: Livonia')
+    // Frostline's server has its badge, which says it already.
+    await card('Velmora Lite #3').click()
+    await card('Velmora Lite #3').locator('.srv-mods').waitFor()
+    expect(await card('Velmora Lite #3').locator('.tag.dlc').count()).toBe(0)
+    await card('Velmora Modded #1').click()
+    await page.screenshot({ path: join(artifactsDir, 'play-server-rules.png'), animations: 'disabled' })
+    await context.close()
+  })
+
   test('screenshots of the three views', async () => {
     const { context, page } = await openPage(browser, origin)
     await page.locator('.srv').nth(3).waitFor()
@@ -180,15 +212,58 @@ const scriptedBridge = `
   }
 `
 
+// The built page with `bridge` (a script that sets window.velmora) in place of the window's,
+// reaching nothing beyond the local server.
+async function openWithBridge(viewport: { width: number; height: number }, bridge: string) {
+  const context = await browser.newContext({ viewport })
+  await context.route('**/*', (route) =>
+    route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
+  )
+  await context.addInitScript(bridge)
+  const page = await context.newPage()
+  await page.goto(`${origin}/`)
+  return { context, page }
+}
+
+// GetServers answers once the test calls window.endRefresh(); until then GetListProgress has the
+// first server answered and the second still asked. The list is from 16.12, 18:40 local time.
+const waitingBridge = `
+  window.velmora = {
+    refreshed: null,
+    received: 0,
+    call(method) {
+      const server = (label, port, fields) => ({ label, category: 'NoMods', host: '127.0.0.1', port,
+        query: port + 1, online: true, name: '', map: 'chernarusplus', players: 41, max: 60, pingMs: 38,
+        ...fields })
+      const answered = server('Velmora Lite #1', 2302, {})
+      const asked = server('Velmora Lite #2', 2402, { online: false, map: '', players: 0, max: 0,
+        pingMs: 0, pending: true, mods: [{ id: '1', name: 'CF' }] })
+      const earlierVisitAt = new Date(2026, 11, 16, 18, 40).getTime() / 1000
+      const answers = {
+        GetServers: () => new Promise((resolve) => {
+          window.endRefresh = () => resolve([answered, { ...asked, pending: false, error: 'timeout' }])
+        }),
+        GetListProgress: () => ({ active: true, servers: [answered, asked], earlierVisitAt }),
+        GetInfo: () => ({ currentVersion: '1.4.0', latestVersion: '1.5.0', updateAvailable: true,
+          downloadUrl: '', news: null, earlierVisitAt }),
+        GetConfig: () => ({ nick: 'Wolf', gamePath: '', params: '' }),
+        GetSteamUser: () => ({ steamId: '', nick: '', avatar: '' }),
+        IsGameRunning: () => false,
+        PerformUpdate: () => new Promise(() => {}),
+        GetUpdateProgress: () => {
+          this.received = Math.min(this.received + 7 * 1024 * 1024, 48 * 1024 * 1024)
+          return { active: true, received: this.received, total: 48 * 1024 * 1024 }
+        },
+      }
+      const answer = answers[method]
+      return Promise.resolve(answer ? answer() : null)
+    },
+  }
+`
+
 describe('with a bridge', () => {
   test('mod progress, offline card, update bar and the launch error toast', async () => {
-    const context = await browser.newContext({ viewport: { width: 1120, height: 760 } })
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
-    )
-    await context.addInitScript(scriptedBridge)
-    const page = await context.newPage()
-    await page.goto(`${origin}/`)
+    const { context, page } = await openWithBridge({ width: 1120, height: 760 }, scriptedBridge)
     await page.locator('.srv').nth(2).waitFor()
     expect(await page.locator('.updatebar .u-txt').textContent()).toBe(
       'Доступно обновление лаунчера — версия 1.5.0',
@@ -213,12 +288,42 @@ describe('with a bridge', () => {
     await context.close()
   })
 
-  test('hostile texts keep the toast, the badge and the nick field in shape at the smallest window', async () => {
-    const context = await browser.newContext({ viewport: { width: 960, height: 680 } })
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
+  test('a server with a long list of long mod names keeps its card inside the list', async () => {
+    const { context, page } = await openWithBridge({ width: 960, height: 680 }, `
+      window.velmora = {
+        call(method) {
+          const answers = {
+            GetServers: () => [{ label: 'Velmora Modded #1', category: 'Modded', host: '127.0.0.1',
+              port: 2602, query: 27019, online: true, name: '', map: 'enoch', players: 8, max: 60,
+              pingMs: 40, queue: 120, timeOfDay: '03:15', firstPersonOnly: true, battlEye: true,
+              passworded: true }],
+            GetServerRules: () => ({
+              mods: Array.from({ length: 120 }, (_, i) =>
+                ({ id: String(1000 + i), name: 'Мод_' + 'без_пробелов_'.repeat(12) + i })),
+              dlc: ['Livonia', 'Frostline', 'DLC 0x4'],
+              description: '',
+            }),
+            IsGameRunning: () => false,
+          }
+          const answer = answers[method]
+          return Promise.resolve(answer ? answer() : null)
+        },
+      }
+    `)
+    await page.locator('.srv .mods-list').waitFor()
+    const list = page.locator('.srv-list')
+    const card = page.locator('.srv')
+    expect(await card.evaluate((element) => element.scrollWidth <= element.clientWidth)).toBe(true)
+    expect(await card.evaluate((element) => element.getBoundingClientRect().right)).toBeLessThanOrEqual(
+      await list.evaluate((element) => element.getBoundingClientRect().right),
     )
-    await context.addInitScript(`
+    expect(await page.locator('.actionbar').isVisible()).toBe(true)
+    await page.screenshot({ path: join(artifactsDir, 'play-long-mod-list.png'), animations: 'disabled' })
+    await context.close()
+  })
+
+  test('hostile texts keep the toast, the badge and the nick field in shape at the smallest window', async () => {
+    const { context, page } = await openWithBridge({ width: 960, height: 680 }, `
       window.velmora = {
         errors: ['Steam ' + 'не запущен '.repeat(60), 'C:/' + 'Очень-длинный-путь-'.repeat(20)],
         call(method) {
@@ -240,8 +345,6 @@ describe('with a bridge', () => {
         },
       }
     `)
-    const page = await context.newPage()
-    await page.goto(`${origin}/`)
     await page.locator('.srv').nth(1).waitFor()
 
     const badges = page.locator('.badge')
@@ -268,6 +371,36 @@ describe('with a bridge', () => {
     await page.locator('input.nick').focus()
     await page.keyboard.insertText('Иван' + 'a'.repeat(30) + 'bcdef')
     expect(await page.locator('input.nick').inputValue()).toBe('a'.repeat(30) + 'bc')
+    await context.close()
+  })
+
+  test('an earlier visit\'s list: cards at once, a silent server holds only its own card', async () => {
+    const { context, page } = await openWithBridge({ width: 1120, height: 760 }, waitingBridge)
+
+    const asked = page.locator('.srv', { hasText: 'Velmora Lite #2' })
+    await asked.waitFor()
+    expect(await page.locator('.earlier-visit').textContent()).toBe(
+      'Сайт сообщества недоступен — список от 16.12, 18:40',
+    )
+    expect(await page.locator('.srv', { hasText: 'Velmora Lite #1' }).locator('.dot.on').count()).toBe(1)
+    expect(await asked.locator('.srv-sub').textContent()).toBe('опрос… · 1 mods')
+    const dot = asked.locator('.dot')
+    expect(await dot.getAttribute('class')).toBe('dot wait')
+    const colour = await dot.evaluate((element) => getComputedStyle(element).backgroundColor)
+    expect(colour).toBe('rgb(107, 93, 85)')
+    await page.screenshot({ path: join(artifactsDir, 'list-pending.png'), animations: 'disabled' })
+
+    await page.evaluate(() => (window as unknown as { endRefresh: () => void }).endRefresh())
+    await asked.locator('.dot.off').waitFor()
+    expect(await asked.locator('.srv-sub').textContent()).toBe('— · оффлайн · 1 mods')
+
+    await page.locator('.upd-btn').click()
+    const progress = page.locator('.u-prog')
+    await progress.filter({ hasText: 'из 48,0 МиБ' }).waitFor()
+    expect(await progress.textContent()).toMatch(/^Загружено \d+,\d из 48,0 МиБ · \d+%$/)
+    expect(await page.locator('.upd-btn').textContent()).toBe('Обновление…')
+    expect(await page.locator('.u-bar').evaluate((bar) => bar.getBoundingClientRect().width)).toBe(140)
+    await page.screenshot({ path: join(artifactsDir, 'update-progress.png'), animations: 'disabled' })
     await context.close()
   })
 })

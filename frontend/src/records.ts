@@ -25,6 +25,11 @@ export interface ServerStatus {
   max: number
   pingMs: number
   error?: string
+  queue: number
+  timeOfDay: string
+  firstPersonOnly: boolean
+  battlEye: boolean
+  passworded: boolean
   pending?: boolean
 }
 
@@ -85,6 +90,12 @@ export interface Config {
   params: string
 }
 
+export interface ServerRules {
+  mods: ModInfo[]
+  dlc: string[]
+  description: string
+}
+
 // How each record travels: its keys in order, each with its shape. A shape ending in "?"
 // is left out when empty; one ending in "|null" is a list that is null when absent.
 export const recordShapes = {
@@ -109,6 +120,11 @@ export const recordShapes = {
     max: 'integer',
     pingMs: 'integer',
     error: 'string?',
+    queue: 'integer',
+    timeOfDay: 'string',
+    firstPersonOnly: 'boolean',
+    battlEye: 'boolean',
+    passworded: 'boolean',
     pending: 'boolean?',
   },
   NewsItem: {
@@ -160,12 +176,18 @@ export const recordShapes = {
     gamePath: 'string',
     params: 'string',
   },
+  ServerRules: {
+    mods: 'ModInfo[]',
+    dlc: 'string[]',
+    description: 'string',
+  },
 } as const
 
 // The bound methods of the back end, each with its arguments and result.
 export interface BoundMethods {
   GetServers: { args: []; result: ServerStatus[] }
   GetListProgress: { args: []; result: ListProgress }
+  GetServerRules: { args: [string, number]; result: ServerRules }
   GetInfo: { args: []; result: LauncherInfo }
   PerformUpdate: { args: []; result: void }
   GetUpdateProgress: { args: []; result: UpdateProgress }
@@ -189,6 +211,7 @@ export interface BoundMethods {
 export const boundMethods = {
   GetServers: { arity: 0, result: 'ServerStatus[]' },
   GetListProgress: { arity: 0, result: 'ListProgress' },
+  GetServerRules: { arity: 2, result: 'ServerRules' },
   GetInfo: { arity: 0, result: 'LauncherInfo' },
   PerformUpdate: { arity: 0, result: 'void' },
   GetUpdateProgress: { arity: 0, result: 'UpdateProgress' },

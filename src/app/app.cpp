@@ -85,6 +85,11 @@ ListProgress App::GetListProgress() {
     return neverFailing<ListProgress>("GetListProgress", services_.getListProgress);
 }
 
+Result<ServerRules> App::GetServerRules(std::string host, std::int64_t queryPort) {
+    return callService<Result<ServerRules>>("GetServerRules", services_.getServerRules, host,
+                                            queryPort);
+}
+
 LauncherInfo App::GetInfo() {
     return neverFailing<LauncherInfo>("GetInfo", services_.getInfo);
 }

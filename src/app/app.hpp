@@ -29,6 +29,7 @@ class App {
 
     std::vector<ServerStatus> GetServers();
     ListProgress GetListProgress();
+    Result<ServerRules> GetServerRules(std::string host, std::int64_t queryPort);
     LauncherInfo GetInfo();
     Status PerformUpdate();
     UpdateProgress GetUpdateProgress();

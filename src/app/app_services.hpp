@@ -19,6 +19,9 @@ struct AppServices {
     std::function<std::vector<ServerStatus>()> getServers;
     // At once, while getServers runs: the servers as far as it knows them.
     std::function<ListProgress()> getListProgress;
+    // What one server requires, asked of it over its query port.
+    std::function<Result<ServerRules>(const std::string& host, std::int64_t queryPort)>
+        getServerRules;
     std::function<LauncherInfo()> getInfo;
     // Installs and starts the new version; the caller then asks the window to quit.
     std::function<Status()> performUpdate;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "community/a2s/rules_query.hpp"
 #include "community/manifest.hpp"
 #include "community/server_list.hpp"
 #include "community/update.hpp"
@@ -24,6 +25,9 @@ AppServices communityServices(const CommunitySettings& settings) {
     };
     services.getServers = [list] { return list->refresh(); };
     services.getListProgress = [list] { return list->progress(); };
+    services.getServerRules = [](const std::string& host, std::int64_t queryPort) {
+        return getServerRules(host, queryPort);
+    };
     // Fixed now, at start-up, while the system still names the running file E.
     services.performUpdate = [cache, settings, paths = runningUpdatePaths(),
                               options = std::move(updateOptions)] {

@@ -26,7 +26,9 @@ struct JsonFields<ModInfo> {
 };
 
 // One community game server: nine fields from the manifest, then seven that each status query
-// fills, and whether that query is still to tell them.
+// fills, then five more that the query takes from the later fields of the server's reply. Those
+// five are always written; a server that did not answer has them empty. Last, whether the query of
+// the running refresh is still to tell them.
 struct ServerStatus {
     std::string Label;
     std::string Category;
@@ -44,6 +46,11 @@ struct ServerStatus {
     std::int64_t Max = 0;
     std::int64_t PingMs = 0;
     std::string Error;
+    std::int64_t Queue = 0;  // players waiting to log in
+    std::string TimeOfDay;   // the time on the server, "HH:MM"; empty when it did not say
+    bool FirstPersonOnly = false;
+    bool BattlEye = false;
+    bool Passworded = false;
     // The server's query of the running refresh has not ended yet, so its live fields say
     // nothing. Only ever true in what GetListProgress answers during a refresh.
     bool Pending = false;
@@ -69,7 +76,31 @@ struct JsonFields<ServerStatus> {
         field("max", &ServerStatus::Max),
         field("pingMs", &ServerStatus::PingMs),
         omittedWhenEmpty("error", &ServerStatus::Error),
+        field("queue", &ServerStatus::Queue),
+        field("timeOfDay", &ServerStatus::TimeOfDay),
+        field("firstPersonOnly", &ServerStatus::FirstPersonOnly),
+        field("battlEye", &ServerStatus::BattlEye),
+        field("passworded", &ServerStatus::Passworded),
         omittedWhenEmpty("pending", &ServerStatus::Pending),
+    };
+};
+
+// What one server says it requires, the result of GetServerRules: its Workshop mods in its own
+// order (a mod that is not on the Workshop has an empty id), the DLC by name, and the text it
+// describes itself with. Only ever written.
+struct ServerRules {
+    std::vector<ModInfo> Mods;
+    std::vector<std::string> DLC;
+    std::string Description;
+};
+
+template <>
+struct JsonFields<ServerRules> {
+    static constexpr std::string_view name = "ServerRules";
+    static constexpr std::tuple fields{
+        field("mods", &ServerRules::Mods),
+        field("dlc", &ServerRules::DLC),
+        field("description", &ServerRules::Description),
     };
 };
 

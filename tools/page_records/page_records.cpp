@@ -45,7 +45,7 @@ std::vector<RecordDescription> bridgeRecords() {
     return {describe<ModInfo>(),      describe<ServerStatus>(),    describe<NewsItem>(),
             describe<LauncherInfo>(), describe<ListProgress>(),    describe<UpdateProgress>(),
             describe<ModProgress>(),  describe<DiscordPresence>(), describe<SteamUser>(),
-            describe<Config>()};
+            describe<Config>(),       describe<ServerRules>()};
 }
 
 // The names of the page's shapes differ from TypeScript's only for integers.
@@ -65,6 +65,8 @@ std::string typeName(const WireType& type, Dialect dialect) {
             return std::string(type.record);
         case WireType::Kind::list:
             return std::string(type.record) + "[]";
+        case WireType::Kind::textList:
+            return "string[]";
     }
     return {};
 }

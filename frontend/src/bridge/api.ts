@@ -6,6 +6,7 @@ import type {
   ListProgress,
   ModInfo,
   ModProgress,
+  ServerRules,
   ServerStatus,
   SteamUser,
   UpdateProgress,
@@ -17,6 +18,7 @@ import {
   sampleGame,
   sampleGamePath,
   sampleInfo,
+  sampleServerRules,
   sampleServers,
   sampleSteamUser,
 } from './sample'
@@ -53,6 +55,10 @@ export function getServers(): Promise<ServerStatus[]> {
 // The sample list arrives whole, so no refresh ever runs in sample mode.
 export function getListProgress(): Promise<ListProgress> {
   return call('GetListProgress', [], () => ({ active: false, servers: [], earlierVisitAt: 0 }))
+}
+
+export function getServerRules(host: string, queryPort: number): Promise<ServerRules> {
+  return call('GetServerRules', [host, queryPort], () => after(150, () => sampleServerRules(queryPort)))
 }
 
 export function getInfo(): Promise<LauncherInfo> {

@@ -1,4 +1,4 @@
-import { computed, reactive } from 'vue'
+import { computed, reactive, watch } from 'vue'
 import * as api from '../bridge/api'
 import { errorText } from '../bridge/bridge'
 import type {
@@ -7,6 +7,7 @@ import type {
   ListProgress,
   ModProgress,
   NewsItem,
+  ServerRules,
   ServerStatus,
   SteamUser,
   UpdateProgress,
@@ -38,6 +39,8 @@ export interface PageState {
   toastText: string
   modLoading: boolean
   modProgress: ModProgress | null
+  // What each server said it requires, by server key, once it answered GetServerRules.
+  rules: Record<string, ServerRules>
 }
 
 export const listInterval = 60_000
@@ -51,6 +54,8 @@ export const defaultToastDuration = 6_000
 export const launchErrorToastDuration = 8_000
 export const savedNoticeDuration = 1_800
 export const detectMessageDuration = 2_600
+// A server's own mod list is asked again when the one on screen is older than this.
+export const rulesMaxAge = 60_000
 
 const nowSeconds = () => Math.floor(Date.now() / 1000)
 
@@ -81,6 +86,7 @@ export function createPage() {
     toastText: '',
     modLoading: false,
     modProgress: null,
+    rules: {},
   })
 
   // Working values: never drawn, so kept out of the reactive state.
@@ -95,6 +101,9 @@ export function createPage() {
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
+  // When each server's rules were last asked for, by key; a failed ask is forgotten, so the
+  // next chance asks again.
+  const rulesAskedAt = new Map<string, number>()
 
   const selectedServer = computed(() => selectedServerOf(state.servers, state.selectedKey))
   const groups = computed(() => groupServers(state.servers))
@@ -108,6 +117,30 @@ export function createPage() {
       state.toastText = ''
     }, duration)
   }
+
+  // Asks the selected server for its own mod list, unless it is offline or was asked lately.
+  function loadSelectedRules() {
+    const server = selectedServer.value
+    if (server === null || !server.online) return
+    const key = serverKey(server)
+    const askedAt = rulesAskedAt.get(key)
+    if (askedAt !== undefined && Date.now() - askedAt < rulesMaxAge) return
+    rulesAskedAt.set(key, Date.now())
+    api.getServerRules(server.host, server.query).then(
+      (rules) => {
+        state.rules[key] = rules
+      },
+      () => {
+        rulesAskedAt.delete(key)
+      },
+    )
+  }
+
+  // A choice made by any means (a click, the keyboard, the first refresh) asks for its list.
+  const stopRulesWatch = watch(
+    () => (selectedServer.value === null ? null : serverKey(selectedServer.value)),
+    () => loadSelectedRules(),
+  )
 
   function dismissToast() {
     clearTimeout(toastTimer)
@@ -129,6 +162,8 @@ export function createPage() {
     if (progress.servers.length > 0) {
       state.servers = mergeProgress(state.servers, progress.servers, failCounts)
       selectFirstServer()
+      // The chosen server's own list need not wait for the slowest server either.
+      loadSelectedRules()
     }
     state.info.earlierVisitAt = progress.earlierVisitAt
   }
@@ -138,7 +173,7 @@ export function createPage() {
     // GetServers answers once the slowest server has; meanwhile each server is shown as soon
     // as the back end knows it.
     let watching = true
-    const watch = () => {
+    const askProgress = () => {
       api.getListProgress().then(
         (progress) => {
           // An answer that arrives after this refresh has ended must not undo its result.
@@ -147,8 +182,8 @@ export function createPage() {
         () => undefined,
       )
     }
-    watch()
-    const watcher = setInterval(watch, listProgressInterval)
+    askProgress()
+    const watcher = setInterval(askProgress, listProgressInterval)
     try {
       const result = await api.getServers()
       watching = false
@@ -164,6 +199,7 @@ export function createPage() {
     }
     state.loading = false
     updatePresence()
+    loadSelectedRules()
   }
 
   async function checkRunning() {
@@ -351,6 +387,7 @@ export function createPage() {
   function dispose() {
     clearInterval(listTimer)
     clearInterval(runningTimer)
+    stopRulesWatch()
   }
 
   return {
@@ -363,6 +400,7 @@ export function createPage() {
     dismissToast,
     updatePresence,
     refreshServers,
+    loadSelectedRules,
     checkRunning,
     togglePlay,
     loadInfo,

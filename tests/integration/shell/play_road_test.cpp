@@ -49,6 +49,9 @@ constexpr const char* pageSnapshot = R"(
         badge: text(card.querySelector(".badge")),
         sub: text(card.querySelector(".srv-sub")),
         players: text(card.querySelector(".players")),
+        tags: Array.from(card.querySelectorAll(".srv-tags .tag"), text).join(" | "),
+        mods: text(card.querySelector(".srv-mods .mods-h")) + ": " +
+            text(card.querySelector(".srv-mods .mods-list")),
         online: card.querySelector(".dot.on") !== null,
       })),
       caption: text(bar?.querySelector(".lbl")),
@@ -175,7 +178,22 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
     EXPECT_EQ(listed[2]["sub"], "Chernarus · в сети · 2 mods");
     EXPECT_EQ(listed[2]["players"], "48/60");
     EXPECT_EQ(listed[3]["badge"], "Требует DLC");
+    // What the demo's servers say of themselves: the time, a queue, first person only, and a DLC
+    // that only the server names (Frostline's server has the badge instead).
+    EXPECT_EQ(listed[0]["tags"], "09:30");
+    EXPECT_EQ(listed[1]["tags"], "22:40 | 1-е лицо | Очередь: 3");
+    EXPECT_EQ(listed[3]["tags"], "13:05 | 1-е лицо");
 
+    ASSERT_TRUE(click(cardXPath("Velmora Modded #1")));
+    ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["selected"] == "Velmora Modded #1" && seen["button"] == "Играть" &&
+               seen["servers"][2]["mods"] == "Моды сервера · 2: CF · Community-Online-Tools";
+    }));
+    ASSERT_TRUE(click(cardXPath("Velmora Lite #2")));
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["servers"][1]["tags"] == "22:40 | 1-е лицо | Очередь: 3 | Нужно DLC: Livonia" &&
+               seen["servers"][1]["mods"] == "Сервер без модов: ";
+    }));
     ASSERT_TRUE(click(cardXPath("Velmora Modded #1")));
     ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
         return seen["selected"] == "Velmora Modded #1" && seen["button"] == "Играть";

@@ -39,6 +39,10 @@ TEST(PageRecords, DescribeTheRecordsAndMethodsAsTheyTravel) {
              "  GetListProgress: { arity: 0, result: 'ListProgress' },\n",
              "  GetUpdateProgress: { arity: 0, result: 'UpdateProgress' },\n",
              "  SetDiscordActivity: { arity: 1, result: 'void' },\n",
+             "export interface ServerRules {\n  mods: ModInfo[]\n  dlc: string[]\n",
+             "    dlc: 'string[]',\n",
+             "  GetServerRules: { args: [string, number]; result: ServerRules }\n",
+             "  GetServerRules: { arity: 2, result: 'ServerRules' },\n",
          }) {
         EXPECT_NE(module.find(expected), std::string::npos) << expected;
     }
