@@ -144,6 +144,22 @@ describe('list progress', () => {
     expect(cards(page)).toEqual(['1:online'])
   })
 
+  test('a refresh too quick for the watch still tells whether the list is an earlier visit\'s', async () => {
+    let earlierVisitAt = 1_765_903_200
+    const { page } = setup({
+      GetServers: () => [server(1)],
+      GetListProgress: () => ({ active: false, servers: [server(1)], earlierVisitAt }),
+    })
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.info.earlierVisitAt).toBe(1_765_903_200)
+    // The site is back.
+    earlierVisitAt = 0
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.info.earlierVisitAt).toBe(0)
+  })
+
   test('a failed refresh keeps what it learnt and drops the cards it never did', async () => {
     const reply = deferred<ServerStatus[]>()
     const { page } = setup({

@@ -11,6 +11,7 @@ std::vector<ServerStatus> allPending(const List<ServerStatus>& servers) {
     for (ServerStatus& server : pending) {
         server.Online = false;
         server.Pending = true;
+        clearReplyExtras(server);
     }
     return pending;
 }

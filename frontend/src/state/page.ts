@@ -189,6 +189,13 @@ export function createPage() {
       watching = false
       state.servers = mergeServers(state.servers, result, failCounts)
       selectFirstServer()
+      // A refresh too quick for the watch can still have found the site gone or back.
+      api.getListProgress().then(
+        (progress) => {
+          state.info.earlierVisitAt = progress.earlierVisitAt
+        },
+        () => undefined,
+      )
     } catch {
       // The list on screen stays as it was, but for cards this refresh never learnt about;
       // the next refresh tries again.

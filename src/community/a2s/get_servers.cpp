@@ -8,10 +8,7 @@
 #include "community/a2s/server_query.hpp"
 
 namespace velmora {
-namespace {
 
-// What the later fields of a server's reply say holds only for an answer; without one they are
-// empty, whatever the manifest carried.
 void clearReplyExtras(ServerStatus& status) {
     status.Queue = 0;
     status.TimeOfDay.clear();
@@ -19,6 +16,8 @@ void clearReplyExtras(ServerStatus& status) {
     status.BattlEye = false;
     status.Passworded = false;
 }
+
+namespace {
 
 void fill(ServerStatus& status, Result<A2SInfo> result) {
     clearReplyExtras(status);

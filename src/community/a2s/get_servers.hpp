@@ -14,6 +14,10 @@ struct GetServersLimits {
     std::chrono::steady_clock::duration attemptTimeout = std::chrono::seconds(2);
 };
 
+// What the later fields of a server's reply say holds only for an answer: empties them, whatever
+// the manifest carried, for a server that did not answer or whose query has not ended yet.
+void clearReplyExtras(ServerStatus& status);
+
 // Asks every server of the manifest's list at once and returns one record per server in the
 // list's order: the manifest's entry with `online` and the live fields filled on success, or
 // `online` false and `error` set on failure; the queue, time of day and the three flags from the

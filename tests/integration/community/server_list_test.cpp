@@ -37,6 +37,9 @@ class ServerListTest : public CommunityTest {
                                {"port", 2302 + i},
                                {"query", gameServers->ports()[i]}});
         }
+        // What only an answer can say: a server still asked says none of it.
+        servers[1]["passworded"] = true;
+        servers[1]["queue"] = 5;
         manifest = nlohmann::json{{"servers", servers}}.dump();
     }
 
@@ -76,6 +79,8 @@ TEST_F(ServerListTest, EachServerIsKnownAsItAnswersWhileASilentOneHoldsTheRefres
     const std::vector<ServerStatus> servers = refresh.get();
     EXPECT_TRUE(seen.Active);
     EXPECT_TRUE(seen.Servers[1].Pending) << "the silent server's deadline had not passed";
+    EXPECT_FALSE(seen.Servers[1].Passworded);
+    EXPECT_EQ(seen.Servers[1].Queue, 0);
     EXPECT_FALSE(seen.Servers[0].Pending);
     EXPECT_EQ(seen.Servers[0].Label, "S0");
 
