@@ -15,10 +15,12 @@
 // version, say), is measured in the same run, beside this one. Every launcher run shares one
 // settings folder, so from the second run on the launcher finds the manifest kept by the one
 // before, as a player's does.
+#include <X11/Xlib.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gdk/gdkx.h>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -42,11 +44,14 @@ using namespace velmora::bench;
 constexpr int runsPerVariant = 5;
 constexpr int screenWidth = 1280;
 constexpr int screenHeight = 900;
-// The launcher's window, centred.
+// The launcher's window (and the bare one) as it opens.
 constexpr int windowWidth = 1120;
 constexpr int windowHeight = 760;
+// The height each window is given as soon as it shows: at the first one, the chosen card's mod
+// list and the cards' tags push the last card's dot under the action bar.
+constexpr int shownHeight = 880;
 constexpr int windowX = (screenWidth - windowWidth) / 2;
-constexpr int windowY = (screenHeight - windowHeight) / 2;
+constexpr int windowY = (screenHeight - shownHeight) / 2;
 constexpr std::size_t listedServers = 4;
 // The server that the silent variants find down: one in the middle of the list.
 constexpr std::size_t silentServer = 1;
@@ -58,10 +63,37 @@ bool statusGreen(const guchar* pixel) {
            std::abs(pixel[2] - 0x6a) < 24;
 }
 
+// Makes every window of the opening size on the screen `shownHeight` tall, at the same place;
+// every variant alike, so that all four cards are in sight. There is no window manager to ask.
+void growWindows(GdkWindow* root) {
+    GdkDisplay* gdkDisplay = gdk_window_get_display(root);
+    Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
+    // A window may go between the listing and the look at it.
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    Window rootWindow = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, GDK_WINDOW_XID(root), &rootWindow, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable && attributes.width == windowWidth &&
+                attributes.height == windowHeight) {
+                XMoveResizeWindow(display, children[i], windowX, windowY, windowWidth, shownHeight);
+            }
+        }
+        XFree(children);
+    }
+    XFlush(display);
+    gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+}
+
 // How many online status dots the window shows: separate runs of rows holding a solid green
 // 3x3 block, which a dot (9 pixels wide) has and a line of green text has not.
 std::size_t onlineDots(GdkWindow* root) {
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, windowX, windowY, windowWidth, windowHeight);
+    growWindows(root);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, windowX, windowY, windowWidth, shownHeight);
     if (shot == nullptr) {
         return 0;
     }
@@ -71,7 +103,7 @@ std::size_t onlineDots(GdkWindow* root) {
     auto green = [&](int x, int y) { return statusGreen(pixels + y * stride + x * channels); };
     std::size_t dots = 0;
     bool inDot = false;
-    for (int y = 1; y + 1 < windowHeight; ++y) {
+    for (int y = 1; y + 1 < shownHeight; ++y) {
         bool rowHasBlock = false;
         for (int x = 1; x + 1 < windowWidth && !rowHasBlock; ++x) {
             rowHasBlock = green(x - 1, y - 1) && green(x, y - 1) && green(x + 1, y - 1) &&
