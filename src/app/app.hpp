@@ -39,6 +39,7 @@ class App {
     Status StopGame();
     SteamUser GetSteamUser();
     ModProgress GetModProgress();
+    void CancelLaunch();
     void SetDiscordActivity(DiscordPresence presence);
     void ClearDiscordActivity();
     void WinMinimise();
