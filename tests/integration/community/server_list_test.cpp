@@ -23,7 +23,7 @@ class ServerListTest : public CommunityTest {
   protected:
     void SetUp() override {
         CommunityTest::SetUp();
-        if (IsSkipped()) {
+        if (HasFatalFailure()) {
             return;
         }
         FakeA2SScript silent;

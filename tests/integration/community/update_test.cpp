@@ -53,7 +53,7 @@ class UpdateTest : public CommunityTest {
   protected:
     void SetUp() override {
         CommunityTest::SetUp();
-        if (IsSkipped()) {
+        if (HasFatalFailure()) {
             return;
         }
         folder = fs::temp_directory_path() /
