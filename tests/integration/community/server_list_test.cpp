@@ -1,5 +1,6 @@
 #include "community/server_list.hpp"
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -31,8 +32,9 @@ class ServerListTest : public CommunityTest {
         gameServers = std::make_unique<FakeA2SServer>(
             "127.0.0.1", std::vector<FakeA2SScript>{FakeA2SScript{}, silent, FakeA2SScript{}});
         nlohmann::json servers = nlohmann::json::array();
-        for (std::size_t i = 0; i < 3; ++i) {
-            servers.push_back({{"label", "S" + std::to_string(i)},
+        const std::array labels{"S0", "S1", "S2"};
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            servers.push_back({{"label", labels[i]},
                                {"host", "127.0.0.1"},
                                {"port", 2302 + i},
                                {"query", gameServers->ports()[i]}});
