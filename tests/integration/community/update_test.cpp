@@ -241,13 +241,19 @@ TEST_F(UpdateTest, PublishesTheDownloadsProgressWhileItRuns) {
     auto updating = std::async(std::launch::async, [&] { return update(offering("/download")); });
 
     const auto size = static_cast<std::int64_t>(fresh.size());
+    // The body is handed on in pieces of up to 64 KiB, and WinHTTP hands on only whole ones
+    // until the reply ends: of a stalled body longer than a piece (the Windows program is), all
+    // but the last piece is sure to arrive. The wait ends with the update, at its time limit.
+    constexpr std::int64_t piece = 64 * 1024;
+    const std::int64_t sure = size > piece ? size - piece : size;
     UpdateProgress seen;
-    for (int wait = 0; wait < 250 && (seen = options.progress->get()).Received < size; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while ((seen = options.progress->get()).Received < sure &&
+           updating.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
     }
     const Status result = updating.get();
     EXPECT_TRUE(seen.Active);
-    EXPECT_EQ(seen.Received, size);
+    EXPECT_GE(seen.Received, sure);
+    EXPECT_LE(seen.Received, size);
     EXPECT_EQ(seen.Total, size + 1) << "as the stalled reply announced it";
     EXPECT_FALSE(result.ok());
     EXPECT_FALSE(options.progress->get().Active);
