@@ -3,6 +3,7 @@
 // driven by WebKitWebDriver. Every wait is a bounded poll with a generous limit; where the test
 // must see a moment of the download, the fake Steam holds it there until the test has seen it.
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -217,7 +218,9 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
                     activity.value("state", "") == "Chernarus · 48/60" &&
                     activity.value("assets", nlohmann::json::object()).value("large_image", "") ==
                         "chernarus" &&
-                    activity.value("timestamps", nlohmann::json::object()).value("start", 0) > 0) {
+                    // Milliseconds since 1970 outgrow an int: the default sets the type read.
+                    activity.value("timestamps", nlohmann::json::object())
+                            .value("start", std::int64_t{0}) > 0) {
                     return true;
                 }
             }
