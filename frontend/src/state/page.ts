@@ -4,6 +4,7 @@ import { errorText } from '../bridge/bridge'
 import type { Config, LauncherInfo, ModProgress, NewsItem, ServerStatus, SteamUser } from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
+import { pollEvery } from './poll'
 import { buildPresence } from './presence'
 import { groupServers, mergeServers, selectedServerOf, serverKey } from './servers'
 
@@ -68,8 +69,8 @@ export function createPage() {
   // A launch without mods shows no busy state, so its button stays enabled; a second click
   // meanwhile must not start a second game.
   let launchPending = false
-  let listTimer: ReturnType<typeof setInterval> | undefined
-  let runningTimer: ReturnType<typeof setInterval> | undefined
+  let stopListPoll: (() => void) | undefined
+  let stopRunningPoll: (() => void) | undefined
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
@@ -269,13 +270,15 @@ export function createPage() {
     void loadInfo()
     void loadSettings().finally(() => loadAccount())
     void checkRunning()
-    listTimer = setInterval(() => void refreshServers(), listInterval)
-    runningTimer = setInterval(() => void checkRunning(), runningInterval)
+    // Both keep their pace while the window is minimised, so the running state and the Discord
+    // activity follow the game beside it.
+    stopListPoll = pollEvery(listInterval, refreshServers)
+    stopRunningPoll = pollEvery(runningInterval, checkRunning)
   }
 
   function dispose() {
-    clearInterval(listTimer)
-    clearInterval(runningTimer)
+    stopListPoll?.()
+    stopRunningPoll?.()
   }
 
   return {
