@@ -45,27 +45,8 @@ std::map<pid_t, pid_t> parents() {
     return parentOf;
 }
 
-// Starts `command` with this process's environment and its output thrown away; -1 on failure.
-pid_t spawn(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& part : command) {
-        argv.push_back(const_cast<char*>(part.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Proportional set size of `root` and all its descendants, in MiB.
-double treePssMiB(pid_t root) {
+// `root` and every process below it.
+std::vector<pid_t> processTree(pid_t root) {
     std::map<pid_t, pid_t> parentOf = parents();
     std::vector<pid_t> tree{root};
     for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -75,8 +56,13 @@ double treePssMiB(pid_t root) {
             }
         }
     }
+    return tree;
+}
+
+// Proportional set size of `root` and all its descendants, in MiB.
+double treePssMiB(pid_t root) {
     double kib = 0;
-    for (pid_t pid : tree) {
+    for (pid_t pid : processTree(root)) {
         std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
         std::string line;
         while (std::getline(rollup, line)) {
@@ -96,7 +82,55 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+pid_t startProgram(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& part : command) {
+        argv.push_back(const_cast<char*>(part.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::map<pid_t, double> treeCpuSeconds(pid_t root) {
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::map<pid_t, double> used;
+    for (pid_t pid : processTree(root)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        // After the name: state, then fields 4 to 13, then user and system time in ticks.
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        for (int skipped = 0; skipped < 11; ++skipped) {
+            rest >> field;
+        }
+        unsigned long long user = 0;
+        unsigned long long system = 0;
+        if (rest >> user >> system) {
+            used[pid] = static_cast<double>(user + system) / ticks;
+        }
+    }
+    return used;
+}
+
 void stop(pid_t pid) {
+    // -1 stands for a program that never started; kill(-1) would signal every process.
+    if (pid <= 0) {
+        return;
+    }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -119,9 +153,9 @@ pid_t startVirtualDisplay(int width, int height, std::string& display) {
             continue;
         }
         display = std::string(":").append(digits);
-        pid_t pid = spawn({XVFB, display, "-screen", "0",
-                           std::to_string(width) + "x" + std::to_string(height) + "x24",
-                           "-nolisten", "tcp"});
+        pid_t pid = startProgram({XVFB, display, "-screen", "0",
+                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                  "-nolisten", "tcp"});
         for (int wait = 0; wait < 100 && !std::filesystem::exists(socket); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -163,7 +197,7 @@ std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVari
     for (int run = 0; run < runs; ++run) {
         for (const WindowVariant& variant : variants) {
             const Clock::time_point start = Clock::now();
-            pid_t pid = spawn(variant.command);
+            pid_t pid = startProgram(variant.command);
             bool reached = false;
             while (pid >= 0 && !reached && Clock::now() - start < limit) {
                 reached = shown();
