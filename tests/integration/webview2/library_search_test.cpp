@@ -51,7 +51,9 @@ TEST(LibrarySearch, ImportsComeOnlyFromTheLibrarysOwnFolder) {
 
     fs::current_path(previousFolder);
     setEnvironmentVariable("PATH", previousPath);
-    fs::remove_all(root);
+    // Wine may keep a library's file open after it was let go of; the folder is this run's own.
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 }  // namespace
