@@ -22,6 +22,7 @@
 #include <functional>
 #include <gdk/gdkx.h>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -35,8 +36,7 @@
 #include <gtk/gtk.h>
 
 #include "core/utf8.hpp"
-#include "demo_machine.hpp"
-#include "velmora/build_settings.hpp"
+#include "demo_site.hpp"
 #include "window_measure.hpp"
 
 namespace {
@@ -49,16 +49,6 @@ constexpr std::chrono::seconds launcherSettles{20};
 constexpr std::chrono::seconds bareSettles{5};
 constexpr std::chrono::seconds minimisedSettles{5};
 constexpr std::chrono::seconds presenceLimit{90};
-
-// The port of the built-in community address, when that is the demo's loopback one.
-std::uint16_t demoSitePort() {
-    constexpr std::string_view prefix = "https://127.0.0.1:";
-    std::string_view site = generated::siteBaseURL;
-    if (!site.starts_with(prefix)) {
-        return 0;
-    }
-    return static_cast<std::uint16_t>(std::stoi(std::string(site.substr(prefix.size()))));
-}
 
 // The viewable top-level window of process `pid`, by the _NET_WM_PID that GTK sets on it.
 std::optional<Window> shownWindowOf(Display* display, pid_t pid) {
@@ -188,11 +178,12 @@ class FrameLog {
 
 int main(int argc, char** argv) {
     const std::chrono::seconds span(argc > 1 ? std::atoi(argv[1]) : 60);
-    const std::uint16_t sitePort = demoSitePort();
-    if (span.count() <= 0 || sitePort == 0 || generated::extraCaFile.empty()) {
-        std::cerr << "usage: idle_bench [SECONDS]; it needs a launcher built for the demo "
-                     "community: siteBaseURL https://127.0.0.1:PORT (the default) and "
-                     "-DextraCaFile=PATH\n";
+    if (span.count() <= 0) {
+        std::cerr << "usage: idle_bench [SECONDS]\n";
+        return 2;
+    }
+    if (std::optional<std::string> problem = demoBuildProblem()) {
+        std::cerr << "idle_bench: " << *problem << "\n";
         return 2;
     }
     std::filesystem::path work = std::filesystem::temp_directory_path() /
@@ -202,21 +193,9 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         FrameLog frames;
-        devstack::DemoOptions options;
-        options.stateFolder = work / "community";
-        options.sitePort = sitePort;
-        options.onDiscordFrame = [&frames](const testsupport::FakeDiscordFrame& frame) {
-            frames.add(frame.payload);
-        };
-        devstack::DemoMachine demo(std::move(options));
-        const std::filesystem::path trusted(generated::extraCaFile);
-        std::filesystem::create_directories(trusted.parent_path());
-        std::filesystem::copy_file(demo.caFile(), trusted,
-                                   std::filesystem::copy_options::overwrite_existing);
-        for (const auto& [name, value] : demo.launcherEnvironment()) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        const std::unique_ptr<devstack::DemoMachine> demo = startDemoMachine(
+            work,
+            [&frames](const testsupport::FakeDiscordFrame& frame) { frames.add(frame.payload); });
 
         const VirtualScreen screen(1280, 900);
         Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
@@ -225,7 +204,7 @@ int main(int argc, char** argv) {
 
         // The game, as the player left it running: started beside the launcher, not by it.
         const Clock::time_point gameStarted = Clock::now();
-        const pid_t game = startProgram({pathToUtf8(demo.gameExecutable()), "--stay", "7200"});
+        const pid_t game = startProgram({pathToUtf8(demo->gameExecutable()), "--stay", "7200"});
         if (game < 0) {
             throw std::runtime_error("cannot start the stand-in game");
         }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +23,19 @@ extern "C" char** environ;
 namespace velmora::bench {
 namespace {
 
+// The fields of a process's /proc stat file from its state on: the name before them may hold
+// anything, so they follow its last ')'. Nothing when the process is gone.
+std::optional<std::istringstream> statFields(const std::filesystem::path& process) {
+    std::ifstream stat(process / "stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 > line.size()) {
+        return std::nullopt;
+    }
+    return std::istringstream(line.substr(close + 2));
+}
+
 std::map<pid_t, pid_t> parents() {
     std::map<pid_t, pid_t> parentOf;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -29,18 +43,12 @@ std::map<pid_t, pid_t> parents() {
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        std::size_t close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
+        if (std::optional<std::istringstream> fields = statFields(entry.path())) {
+            char state = 0;
+            pid_t parent = 0;
+            *fields >> state >> parent;
+            parentOf[std::stoi(name)] = parent;
         }
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        parentOf[std::stoi(name)] = parent;
     }
     return parentOf;
 }
@@ -104,22 +112,19 @@ std::map<pid_t, double> treeCpuSeconds(pid_t root) {
     const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     std::map<pid_t, double> used;
     for (pid_t pid : processTree(root)) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::size_t close = line.rfind(')');
-        if (close == std::string::npos) {
+        std::optional<std::istringstream> fields =
+            statFields(std::filesystem::path("/proc") / std::to_string(pid));
+        if (!fields) {
             continue;
         }
-        // After the name: state, then fields 4 to 13, then user and system time in ticks.
-        std::istringstream rest(line.substr(close + 2));
+        // The state, fields 4 to 13, then user and system time in ticks.
         std::string field;
         for (int skipped = 0; skipped < 11; ++skipped) {
-            rest >> field;
+            *fields >> field;
         }
         unsigned long long user = 0;
         unsigned long long system = 0;
-        if (rest >> user >> system) {
+        if (*fields >> user >> system) {
             used[pid] = static_cast<double>(user + system) / ticks;
         }
     }
