@@ -75,7 +75,7 @@ std::size_t ours(const std::string& text) {
 }
 
 std::size_t peer(const std::string& text) {
-    static const std::regex library(R"re("path"\s+"([^"]+)")re");
+    static const std::regex library(R"re("path"\s+"((?:[^"\\]|\\[\s\S])+)")re");
     static const std::regex account(R"re("(7656\d{10,})"\s*\{([^}]*)\})re");
     static const std::regex field(R"re("PersonaName"\s*"([^"]*)")re");
     std::size_t found = 0;

@@ -142,6 +142,38 @@ describe('sample mode', () => {
     await context.close()
   })
 
+  test('cards show what each server says of itself; the selected one its own mod list', async () => {
+    const { context, page } = await openPage(browser, origin)
+    const card = (label: string) => page.locator('.srv', { hasText: label })
+    await card('Velmora Modded #1').waitFor()
+    const tags = (label: string) => card(label).locator('.tag').allTextContents()
+    expect((await tags('Velmora Lite #2')).map((tag) => tag.trim())).toEqual([
+      '22:40',
+      '1-е лицо',
+      'Очередь: 3',
+    ])
+    expect(await card('Velmora Lite #2').locator('.tag.time').getAttribute('class')).toContain('night')
+    expect(await card('Velmora Lite #1').locator('.tag.time').getAttribute('class')).toContain('day')
+    expect(await card('Velmora Modded #1').locator('.lock').count()).toBe(1)
+    expect(await page.locator('.lock').count()).toBe(1)
+
+    await card('Velmora Modded #1').click()
+    await card('Velmora Modded #1').locator('.mods-list').waitFor()
+    const modded = card('Velmora Modded #1')
+    const shown = async (selector: string) =>
+      (await modded.locator(selector).textContent())?.replace(/\s+/g, ' ').trim()
+    expect(await shown('.mods-h')).toBe('Моды сервера · 3')
+    expect(await shown('.mods-list')).toBe('CF · Community-Online-Tools · Velmora-Pack')
+    expect(await shown('.tag.dlc')).toBe('Нужно DLC: Livonia')
+    // Frostline's server has its badge, which says it already.
+    await card('Velmora Lite #3').click()
+    await card('Velmora Lite #3').locator('.srv-mods').waitFor()
+    expect(await card('Velmora Lite #3').locator('.tag.dlc').count()).toBe(0)
+    await card('Velmora Modded #1').click()
+    await page.screenshot({ path: join(artifactsDir, 'play-server-rules.png'), animations: 'disabled' })
+    await context.close()
+  })
+
   test('screenshots of the three views', async () => {
     const { context, page } = await openPage(browser, origin)
     await page.locator('.srv').nth(3).waitFor()
@@ -180,15 +212,22 @@ const scriptedBridge = `
   }
 `
 
+// The built page with `bridge` (a script that sets window.velmora) in place of the window's,
+// reaching nothing beyond the local server.
+async function openWithBridge(viewport: { width: number; height: number }, bridge: string) {
+  const context = await browser.newContext({ viewport })
+  await context.route('**/*', (route) =>
+    route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
+  )
+  await context.addInitScript(bridge)
+  const page = await context.newPage()
+  await page.goto(`${origin}/`)
+  return { context, page }
+}
+
 describe('with a bridge', () => {
   test('mod progress, offline card, update bar and the launch error toast', async () => {
-    const context = await browser.newContext({ viewport: { width: 1120, height: 760 } })
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
-    )
-    await context.addInitScript(scriptedBridge)
-    const page = await context.newPage()
-    await page.goto(`${origin}/`)
+    const { context, page } = await openWithBridge({ width: 1120, height: 760 }, scriptedBridge)
     await page.locator('.srv').nth(2).waitFor()
     expect(await page.locator('.updatebar .u-txt').textContent()).toBe(
       'Доступно обновление лаунчера — версия 1.5.0',
@@ -213,12 +252,42 @@ describe('with a bridge', () => {
     await context.close()
   })
 
-  test('hostile texts keep the toast, the badge and the nick field in shape at the smallest window', async () => {
-    const context = await browser.newContext({ viewport: { width: 960, height: 680 } })
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(`${origin}/`) ? route.continue() : route.abort(),
+  test('a server with a long list of long mod names keeps its card inside the list', async () => {
+    const { context, page } = await openWithBridge({ width: 960, height: 680 }, `
+      window.velmora = {
+        call(method) {
+          const answers = {
+            GetServers: () => [{ label: 'Velmora Modded #1', category: 'Modded', host: '127.0.0.1',
+              port: 2602, query: 27019, online: true, name: '', map: 'enoch', players: 8, max: 60,
+              pingMs: 40, queue: 120, timeOfDay: '03:15', firstPersonOnly: true, battlEye: true,
+              passworded: true }],
+            GetServerRules: () => ({
+              mods: Array.from({ length: 120 }, (_, i) =>
+                ({ id: String(1000 + i), name: 'Мод_' + 'без_пробелов_'.repeat(12) + i })),
+              dlc: ['Livonia', 'Frostline', 'DLC 0x4'],
+              description: '',
+            }),
+            IsGameRunning: () => false,
+          }
+          const answer = answers[method]
+          return Promise.resolve(answer ? answer() : null)
+        },
+      }
+    `)
+    await page.locator('.srv .mods-list').waitFor()
+    const list = page.locator('.srv-list')
+    const card = page.locator('.srv')
+    expect(await card.evaluate((element) => element.scrollWidth <= element.clientWidth)).toBe(true)
+    expect(await card.evaluate((element) => element.getBoundingClientRect().right)).toBeLessThanOrEqual(
+      await list.evaluate((element) => element.getBoundingClientRect().right),
     )
-    await context.addInitScript(`
+    expect(await page.locator('.actionbar').isVisible()).toBe(true)
+    await page.screenshot({ path: join(artifactsDir, 'play-long-mod-list.png'), animations: 'disabled' })
+    await context.close()
+  })
+
+  test('hostile texts keep the toast, the badge and the nick field in shape at the smallest window', async () => {
+    const { context, page } = await openWithBridge({ width: 960, height: 680 }, `
       window.velmora = {
         errors: ['Steam ' + 'не запущен '.repeat(60), 'C:/' + 'Очень-длинный-путь-'.repeat(20)],
         call(method) {
@@ -240,8 +309,6 @@ describe('with a bridge', () => {
         },
       }
     `)
-    const page = await context.newPage()
-    await page.goto(`${origin}/`)
     await page.locator('.srv').nth(1).waitFor()
 
     const badges = page.locator('.badge')

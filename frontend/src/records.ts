@@ -25,6 +25,11 @@ export interface ServerStatus {
   max: number
   pingMs: number
   error?: string
+  queue: number
+  timeOfDay: string
+  firstPersonOnly: boolean
+  battlEye: boolean
+  passworded: boolean
 }
 
 export interface NewsItem {
@@ -71,6 +76,12 @@ export interface Config {
   params: string
 }
 
+export interface ServerRules {
+  mods: ModInfo[]
+  dlc: string[]
+  description: string
+}
+
 // How each record travels: its keys in order, each with its shape. A shape ending in "?"
 // is left out when empty; one ending in "|null" is a list that is null when absent.
 export const recordShapes = {
@@ -95,6 +106,11 @@ export const recordShapes = {
     max: 'integer',
     pingMs: 'integer',
     error: 'string?',
+    queue: 'integer',
+    timeOfDay: 'string',
+    firstPersonOnly: 'boolean',
+    battlEye: 'boolean',
+    passworded: 'boolean',
   },
   NewsItem: {
     date: 'string',
@@ -134,11 +150,17 @@ export const recordShapes = {
     gamePath: 'string',
     params: 'string',
   },
+  ServerRules: {
+    mods: 'ModInfo[]',
+    dlc: 'string[]',
+    description: 'string',
+  },
 } as const
 
 // The bound methods of the back end, each with its arguments and result.
 export interface BoundMethods {
   GetServers: { args: []; result: ServerStatus[] }
+  GetServerRules: { args: [string, number]; result: ServerRules }
   GetInfo: { args: []; result: LauncherInfo }
   PerformUpdate: { args: []; result: void }
   LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }
@@ -160,6 +182,7 @@ export interface BoundMethods {
 // What the page checks each method's result against, and whether the method can fail.
 export const boundMethods = {
   GetServers: { arity: 0, result: 'ServerStatus[]' },
+  GetServerRules: { arity: 2, result: 'ServerRules' },
   GetInfo: { arity: 0, result: 'LauncherInfo' },
   PerformUpdate: { arity: 0, result: 'void' },
   LaunchGame: { arity: 4, result: 'void' },

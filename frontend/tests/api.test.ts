@@ -14,6 +14,7 @@ describe('with the bridge', () => {
   test('each wrapper calls its bound method with the arguments in order', async () => {
     const bridge = installBridge({
       GetServers: () => [],
+      GetServerRules: () => ({}),
       GetInfo: () => ({}),
       GetConfig: () => ({}),
       GetSteamUser: () => ({}),
@@ -33,6 +34,7 @@ describe('with the bridge', () => {
       startTs: 0,
     }
     await api.getServers()
+    expect(await api.getServerRules('h', 27016)).toEqual({ mods: [], dlc: [], description: '' })
     await api.getInfo()
     await api.getConfig()
     await api.saveConfig(config)
@@ -50,6 +52,7 @@ describe('with the bridge', () => {
     await api.winClose()
     expect(bridge.call.mock.calls).toEqual([
       ['GetServers', []],
+      ['GetServerRules', ['h', 27016]],
       ['GetInfo', []],
       ['GetConfig', []],
       ['SaveConfig', [config]],
@@ -92,6 +95,11 @@ describe('with the bridge', () => {
         players: 0,
         max: 0,
         pingMs: 0,
+        queue: 0,
+        timeOfDay: '',
+        firstPersonOnly: false,
+        battlEye: false,
+        passworded: false,
       },
       {
         label: 'B',
@@ -107,6 +115,11 @@ describe('with the bridge', () => {
         players: 0,
         max: 0,
         pingMs: 0,
+        queue: 0,
+        timeOfDay: '',
+        firstPersonOnly: false,
+        battlEye: false,
+        passworded: false,
       },
     ])
     expect(await api.getInfo()).toEqual({
@@ -126,7 +139,9 @@ describe('with the bridge', () => {
       GetSteamUser: () => answers.GetSteamUser,
       GetInfo: () => answers.GetInfo,
       DetectGame: () => answers.DetectGame,
+      GetServerRules: () => answers.GetServerRules,
     })
+    const rules = () => api.getServerRules('h', 1)
     const cases: [keyof typeof answers, unknown, () => Promise<unknown>, string][] = [
       ['GetServers', null, api.getServers, 'GetServers'],
       ['GetServers', {}, api.getServers, 'GetServers'],
@@ -139,6 +154,9 @@ describe('with the bridge', () => {
       ['GetSteamUser', 'Survivor', api.getSteamUser, 'GetSteamUser'],
       ['GetInfo', { news: {} }, api.getInfo, 'GetInfo.news'],
       ['DetectGame', 42, api.detectGame, 'DetectGame'],
+      ['GetServerRules', null, rules, 'GetServerRules'],
+      ['GetServerRules', { dlc: [2] }, rules, 'GetServerRules.dlc[0]'],
+      ['GetServerRules', { dlc: 'Livonia' }, rules, 'GetServerRules.dlc'],
     ]
     for (const [method, answer, wrapper, where] of cases) {
       answers[method] = answer
@@ -230,6 +248,17 @@ describe('sample mode', () => {
     expect(user.avatar).toBe('')
     expect(await api.detectGame()).toBe('C:\\...\\DayZ\\DayZ_x64.exe (mock)')
     expect((await api.getModProgress()).active).toBe(false)
+  })
+
+  test('the sample servers say what they require a moment after they are asked', async () => {
+    vi.useFakeTimers()
+    const modded = api.getServerRules(fallbackServerHost, 27019)
+    await vi.advanceTimersByTimeAsync(150)
+    expect((await modded).mods.map((mod) => mod.id)).toEqual(['1559212036', '1564026768', ''])
+    expect((await modded).dlc).toEqual(['Livonia'])
+    const lite = api.getServerRules(fallbackServerHost, 27016)
+    await vi.advanceTimersByTimeAsync(150)
+    expect(await lite).toEqual({ mods: [], dlc: [], description: '' })
   })
 
   test('a launch sets the sample running flag, a stop clears it, both on the console', async () => {

@@ -14,6 +14,11 @@ export function server(port: number, fields: Partial<ServerStatus> = {}): Server
     players: 12,
     max: 60,
     pingMs: 30,
+    queue: 0,
+    timeOfDay: '',
+    firstPersonOnly: false,
+    battlEye: false,
+    passworded: false,
     ...fields,
   }
 }

@@ -98,6 +98,44 @@ describe('refreshServers', () => {
   })
 })
 
+describe('the selected server\'s own list', () => {
+  test('is asked at most once a minute, again after a failure, and never of an offline server', async () => {
+    const list = { mods: [{ id: '1', name: 'CF' }], dlc: [], description: '' }
+    let answer: () => unknown = () => list
+    const { page, bridge } = setup({
+      GetServers: () => [server(1), server(2, { online: false })],
+      GetServerRules: () => answer(),
+    })
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(bridge.calls('GetServerRules')).toEqual([['10.0.0.1', 2]])
+    expect(page.state.rules['10.0.0.1:1']).toEqual(list)
+
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(59_000)
+    await page.refreshServers()
+    expect(bridge.calls('GetServerRules')).toHaveLength(1)
+
+    answer = () => {
+      throw 'timed out'
+    }
+    await vi.advanceTimersByTimeAsync(1_000)
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(bridge.calls('GetServerRules')).toHaveLength(2)
+    // The list on screen stays; the next refresh asks again at once.
+    expect(page.state.rules['10.0.0.1:1']).toEqual(list)
+    await page.refreshServers()
+    expect(bridge.calls('GetServerRules')).toHaveLength(3)
+
+    page.selectServer(page.state.servers[1]!)
+    await vi.advanceTimersByTimeAsync(0)
+    await page.refreshServers()
+    expect(bridge.calls('GetServerRules')).toHaveLength(3)
+    page.dispose()
+  })
+})
+
 describe('start-up and polling', () => {
   test('loads everything, then polls the list every 60 s and the game every 3 s until disposed', async () => {
     const { page, bridge } = setup({ GetServers: () => [server(1)] })

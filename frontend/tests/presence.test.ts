@@ -14,6 +14,11 @@ const chernarus: ServerStatus = {
   players: 12,
   max: 60,
   pingMs: 40,
+  queue: 0,
+  timeOfDay: '',
+  firstPersonOnly: false,
+  battlEye: false,
+  passworded: false,
 }
 
 const now = 1_800_000_000

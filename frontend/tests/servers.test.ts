@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest'
 import type { ServerStatus } from '../src/records'
 import { mapDisplayName, mapImageKey } from '../src/state/maps'
-import { groupServers, mergeServers, selectedServerOf, serverKey } from '../src/state/servers'
+import { groupServers, isNightTime, mergeServers, selectedServerOf, serverKey } from '../src/state/servers'
 import { server } from './fixtures'
 
 const online = (players: number) => server(2302, { online: true, players, pingMs: 20 + players })
@@ -160,5 +160,18 @@ describe('map names', () => {
   ])('%s shows %s with the picture %s', (map, name, image) => {
     expect(mapDisplayName(map)).toBe(name)
     expect(mapImageKey(map)).toBe(image)
+  })
+})
+
+describe('time of day', () => {
+  test.each([
+    ['00:00', true],
+    ['05:59', true],
+    ['06:00', false],
+    ['19:59', false],
+    ['20:00', true],
+    ['23:59', true],
+  ])('%s is night: %s', (time, night) => {
+    expect(isNightTime(time)).toBe(night)
   })
 })

@@ -1,29 +1,11 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { describe, expect, test, vi } from 'vitest'
 import Icon from '../src/components/Icon'
-import RootView from '../src/RootView.vue'
-import { installBridge, removeBridge, type Handler } from './fakeBridge'
+import { type Handler } from './fakeBridge'
 import { server } from './fixtures'
+import { useRootView } from './rootView'
 
-let wrapper: VueWrapper | undefined
-
-async function mountRoot(handlers: Record<string, Handler> = {}) {
-  const bridge = installBridge({ GetServers: () => [server(2302)], ...handlers })
-  wrapper = mount(RootView, { attachTo: document.body })
-  await flushPromises()
-  return { root: wrapper, bridge }
-}
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
-})
-
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = undefined
-  removeBridge()
-  vi.useRealTimers()
-})
+const mountRoot = useRootView({ GetServers: () => [server(2302)] })
 
 const text = (root: VueWrapper, selector: string) => root.get(selector).text()
 
@@ -113,6 +95,103 @@ describe('play view', () => {
     await offline.trigger('click')
     expect(root.get('.srv.sel').text()).toContain('S2')
     expect(text(root, '.sel-name strong')).toBe('S2')
+  })
+
+  test('cards: time of day with its day or night mark, first person, queue, lock', async () => {
+    const { root } = await mountRoot({
+      GetServers: () => [
+        server(1, { timeOfDay: '22:40', queue: 3, firstPersonOnly: true, passworded: true }),
+        server(2, { timeOfDay: '06:00' }),
+        server(3, { timeOfDay: '05:59', online: false, queue: 4, firstPersonOnly: true }),
+        server(4),
+      ],
+    })
+    const cards = root.findAll('.srv')
+    const night = cards[0]!
+    expect(night.get('.tag.time').text()).toBe('22:40')
+    expect(night.get('.tag.time').classes()).toContain('night')
+    expect(night.get('.tag.time').attributes('title')).toBe('Ночь на сервере')
+    expect(night.get('.tag.fpp').text()).toBe('1-е лицо')
+    expect(night.get('.tag.queue').text()).toBe('Очередь: 3')
+    expect(night.find('.srv-name .lock').exists()).toBe(true)
+    expect(night.get('.srv-sub').text()).toBe('Chernarus · в сети')
+    const day = cards[1]!
+    expect(day.get('.tag.time').classes()).toContain('day')
+    expect(day.find('.tag.fpp').exists()).toBe(false)
+    expect(day.find('.tag.queue').exists()).toBe(false)
+    expect(day.find('.lock').exists()).toBe(false)
+    // What an offline server said last is not shown as if it still held.
+    expect(cards[2]!.find('.srv-tags').exists()).toBe(false)
+    expect(cards[3]!.find('.srv-tags').exists()).toBe(false)
+  })
+
+  test('the selected card lists its server\'s own mods, and names a DLC that has no badge', async () => {
+    const rules: Record<number, unknown> = {
+      2: {
+        mods: [
+          { id: '1559212036', name: 'CF' },
+          { id: '', name: 'Pack' },
+          { id: '7', name: '' },
+        ],
+        dlc: ['Livonia', 'Frostline'],
+        description: '',
+      },
+      4: { mods: [], dlc: [], description: '' },
+      6: { mods: [], dlc: ['Frostline'], description: '' },
+    }
+    const shownWhole = vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(() => undefined)
+    const { root, bridge } = await mountRoot({
+      GetServers: () => [
+        server(1, { mods: [{ id: '1559212036', name: 'CF' }] }),
+        server(3),
+        server(5, { badge: 'Требует DLC' }),
+        server(9),
+        server(7, { online: false }),
+      ],
+      GetServerRules: (_host, query) => {
+        const answer = rules[query as number]
+        if (answer === undefined) throw 'сервер не сообщил список модов'
+        return answer
+      },
+    })
+    const cards = () => root.findAll('.srv')
+    expect(bridge.calls('GetServerRules')).toEqual([['10.0.0.1', 2]])
+    const first = cards()[0]!
+    expect(first.get('.srv-mods .mods-h').text()).toBe('Моды сервера · 3')
+    expect(first.get('.mods-list').text()).toBe('CF · Pack · 7')
+    expect(first.get('.mod.priv').attributes('title')).toBe('Не из мастерской Steam')
+    expect(first.get('.tag.dlc').text()).toBe('Нужно DLC: Livonia, Frostline')
+    // The manifest's count stays on the line below the name.
+    expect(first.get('.srv-sub').text()).toBe('Chernarus · в сети · 1 mods')
+
+    await cards()[1]!.trigger('click')
+    await flushPromises()
+    expect(bridge.calls('GetServerRules')).toEqual([
+      ['10.0.0.1', 2],
+      ['10.0.0.1', 4],
+    ])
+    expect(cards()[0]!.find('.srv-mods').exists()).toBe(false)
+    expect(cards()[0]!.get('.tag.dlc').text()).toBe('Нужно DLC: Livonia, Frostline')
+    expect(cards()[1]!.get('.srv-mods').text()).toBe('Сервер без модов')
+    // Grown by its list, the chosen card is brought into view whole.
+    expect(shownWhole.mock.contexts.at(-1)).toBe(cards()[1]!.element)
+    expect(shownWhole).toHaveBeenLastCalledWith({ block: 'nearest' })
+    expect(cards()[1]!.find('.mods-list').exists()).toBe(false)
+
+    // The badge already says it.
+    await cards()[2]!.trigger('click')
+    await flushPromises()
+    expect(cards()[2]!.find('.tag.dlc').exists()).toBe(false)
+    expect(cards()[2]!.get('.srv-mods').text()).toBe('Сервер без модов')
+    // A server that failed to answer shows no list; an offline one is not asked.
+    await cards()[3]!.trigger('click')
+    await flushPromises()
+    expect(cards()[3]!.find('.srv-mods').exists()).toBe(false)
+    await cards()[4]!.trigger('click')
+    await flushPromises()
+    expect(bridge.calls('GetServerRules')).toHaveLength(4)
+    expect(cards()[4]!.find('.srv-mods').exists()).toBe(false)
+    shownWhole.mockRestore()
   })
 
   test('an empty list shows the notice and a disabled play button', async () => {

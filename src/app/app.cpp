@@ -81,6 +81,11 @@ std::vector<ServerStatus> App::GetServers() {
     return neverFailing<std::vector<ServerStatus>>("GetServers", services_.getServers);
 }
 
+Result<ServerRules> App::GetServerRules(std::string host, std::int64_t queryPort) {
+    return callService<Result<ServerRules>>("GetServerRules", services_.getServerRules, host,
+                                            queryPort);
+}
+
 LauncherInfo App::GetInfo() {
     return neverFailing<LauncherInfo>("GetInfo", services_.getInfo);
 }

@@ -28,6 +28,7 @@ class App {
     void shutdown(shell::ShellContext& context);
 
     std::vector<ServerStatus> GetServers();
+    Result<ServerRules> GetServerRules(std::string host, std::int64_t queryPort);
     LauncherInfo GetInfo();
     Status PerformUpdate();
     Status LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods);

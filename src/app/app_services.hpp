@@ -17,6 +17,9 @@ namespace velmora {
 // never fails answers its empty value and logs why.
 struct AppServices {
     std::function<std::vector<ServerStatus>()> getServers;
+    // What one server requires, asked of it over its query port.
+    std::function<Result<ServerRules>(const std::string& host, std::int64_t queryPort)>
+        getServerRules;
     std::function<LauncherInfo()> getInfo;
     // Installs and starts the new version; the caller then asks the window to quit.
     std::function<Status()> performUpdate;

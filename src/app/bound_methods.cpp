@@ -101,6 +101,7 @@ constexpr BoundMethod bind(std::string_view name) {
 
 constexpr std::array methods{
     bind<&App::GetServers>("GetServers"),
+    bind<&App::GetServerRules>("GetServerRules"),
     bind<&App::GetInfo>("GetInfo"),
     bind<&App::PerformUpdate>("PerformUpdate"),
     bind<&App::LaunchGame>("LaunchGame"),

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "community/a2s/get_servers.hpp"
+#include "community/a2s/rules_query.hpp"
 #include "community/manifest.hpp"
 #include "community/update.hpp"
 
@@ -15,6 +16,9 @@ AppServices communityServices(const CommunitySettings& settings) {
         return launcherInfo(cache->manifest(), version);
     };
     services.getServers = [cache] { return getServers(cache->manifest().Servers); };
+    services.getServerRules = [](const std::string& host, std::int64_t queryPort) {
+        return getServerRules(host, queryPort);
+    };
     // Fixed now, at start-up, while the system still names the running file E.
     services.performUpdate = [cache, settings, paths = runningUpdatePaths(),
                               options = compiledUpdateOptions()] {

@@ -4,7 +4,9 @@
 #include <memory>
 #include <mutex>
 
+#include "app/config.hpp"
 #include "community/report.hpp"
+#include "core/utf8.hpp"
 #include "steam/game_install.hpp"
 #include "steam/game_process.hpp"
 #include "steam/launch.hpp"
@@ -59,10 +61,18 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
     steps.startReport = [reports] { reports->start(); };
     services.launchGame = [steps](const std::string& host, std::int64_t port,
                                   const std::string& nick, const List<ModInfo>& mods) {
-        // A list the page sent as null holds no mods, like an empty one.
-        return launchGame(host, port, nick, mods.value_or(std::vector<ModInfo>{}), steps);
+        // One snapshot of the settings serves the whole launch. A list the page sent as null
+        // holds no mods, like an empty one.
+        return launchGame({host, port, nick, mods.value_or(std::vector<ModInfo>{})}, loadConfig(),
+                          steps);
     };
-    services.detectGame = [] { return findDayZExe(); };
+    services.detectGame = []() -> Result<std::string> {
+        Result<std::filesystem::path> game = findDayZExe(loadConfig());
+        if (!game) {
+            return game.failure();
+        }
+        return pathToUtf8(*game);
+    };
     services.getSteamUser = [] { return getSteamUser(); };
     services.isGameRunning = [] { return !dayzPIDs().empty(); };
     services.stopGame = [] { return stopGame(); };

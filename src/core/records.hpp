@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "core/json_fields.hpp"
 
@@ -25,7 +26,8 @@ struct JsonFields<ModInfo> {
 };
 
 // One community game server: nine fields from the manifest, then seven that each status query
-// fills.
+// fills, then five more that the query takes from the later fields of the server's reply. Those
+// five are always written; a server that did not answer has them empty.
 struct ServerStatus {
     std::string Label;
     std::string Category;
@@ -43,6 +45,11 @@ struct ServerStatus {
     std::int64_t Max = 0;
     std::int64_t PingMs = 0;
     std::string Error;
+    std::int64_t Queue = 0;  // players waiting to log in
+    std::string TimeOfDay;   // the time on the server, "HH:MM"; empty when it did not say
+    bool FirstPersonOnly = false;
+    bool BattlEye = false;
+    bool Passworded = false;
 };
 
 template <>
@@ -65,6 +72,30 @@ struct JsonFields<ServerStatus> {
         field("max", &ServerStatus::Max),
         field("pingMs", &ServerStatus::PingMs),
         omittedWhenEmpty("error", &ServerStatus::Error),
+        field("queue", &ServerStatus::Queue),
+        field("timeOfDay", &ServerStatus::TimeOfDay),
+        field("firstPersonOnly", &ServerStatus::FirstPersonOnly),
+        field("battlEye", &ServerStatus::BattlEye),
+        field("passworded", &ServerStatus::Passworded),
+    };
+};
+
+// What one server says it requires, the result of GetServerRules: its Workshop mods in its own
+// order (a mod that is not on the Workshop has an empty id), the DLC by name, and the text it
+// describes itself with. Only ever written.
+struct ServerRules {
+    std::vector<ModInfo> Mods;
+    std::vector<std::string> DLC;
+    std::string Description;
+};
+
+template <>
+struct JsonFields<ServerRules> {
+    static constexpr std::string_view name = "ServerRules";
+    static constexpr std::tuple fields{
+        field("mods", &ServerRules::Mods),
+        field("dlc", &ServerRules::DLC),
+        field("description", &ServerRules::Description),
     };
 };
 

@@ -13,7 +13,7 @@
 namespace velmora {
 
 struct WireType {
-    enum class Kind { nothing, text, integer, flag, record, list };
+    enum class Kind { nothing, text, integer, flag, record, list, textList };
 
     Kind kind = Kind::nothing;
     // The record's name, for a record or a list of records.
@@ -40,6 +40,10 @@ struct WireTypeOf<std::int64_t> {
 template <>
 struct WireTypeOf<bool> {
     static constexpr WireType value{WireType::Kind::flag, {}, false};
+};
+template <>
+struct WireTypeOf<std::vector<std::string>> {
+    static constexpr WireType value{WireType::Kind::textList, {}, false};
 };
 template <JsonRecord Record>
 struct WireTypeOf<Record> {

@@ -46,7 +46,7 @@ std::vector<std::string> gameArguments(std::string_view modParam, std::string_vi
     return arguments;
 }
 
-std::size_t commandLineBytes(const std::vector<std::string>& arguments) {
+std::size_t commandLineBytes(std::span<const std::string> arguments) {
     std::size_t bytes = arguments.empty() ? 0 : arguments.size() - 1;
     for (const std::string& argument : arguments) {
         bytes += argument.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,6 @@ std::vector<std::string> gameArguments(std::string_view modParam, std::string_vi
 // are kept below this many bytes, counted with one space between them.
 inline constexpr std::size_t steamArgumentLimit = 900;
 
-std::size_t commandLineBytes(const std::vector<std::string>& arguments);
+std::size_t commandLineBytes(std::span<const std::string> arguments);
 
 }  // namespace velmora

@@ -1,8 +1,9 @@
 #include "steam/game_install.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
-#include "app/config.hpp"
 #include "core/key_values.hpp"
 #include "core/text.hpp"
 #include "core/utf8.hpp"
@@ -16,30 +17,6 @@ namespace {
 
 constexpr std::string_view dayzNotFound =
     "DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках";
-
-// Paths in Steam's files and registry may be written with "/" on Windows.
-std::string withSystemSeparators(std::string path) {
-    if constexpr (std::filesystem::path::preferred_separator == '\\') {
-        std::replace(path.begin(), path.end(), '/', '\\');
-    }
-    return path;
-}
-
-// VDF writes each backslash twice; a backslash that directly follows one that was kept is the
-// second of a pair and is dropped.
-std::string undoubleBackslashes(std::string_view value) {
-    std::string path;
-    bool keptBackslash = false;
-    for (char c : value) {
-        if (c == '\\' && keptBackslash) {
-            keptBackslash = false;
-            continue;
-        }
-        keptBackslash = c == '\\';
-        path += c;
-    }
-    return path;
-}
 
 bool allDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), isAsciiDigit);
@@ -59,30 +36,18 @@ std::vector<std::string> numberedLibraries(std::string_view text) {
     return paths;
 }
 
-}  // namespace
-
-std::string joinPath(std::string_view base, std::initializer_list<std::string_view> elements) {
-    std::filesystem::path path = pathFromUtf8(base);
-    for (std::string_view element : elements) {
-        path /= pathFromUtf8(element);
+// Calls `visit` with the Steam folder, then with each absolute library folder that the file
+// names, in file order, until `visit` answers true. Each value is read into one buffer and
+// handed on as a path only once, whatever the number of libraries a file names.
+void forEachLibrary(const std::filesystem::path& steamFolder,
+                    const std::function<bool(const std::filesystem::path&)>& visit) {
+    if (visit(steamFolder)) {
+        return;
     }
-    return pathToUtf8(path.lexically_normal());
-}
-
-Result<std::string> steamPath() {
-    Result<std::string> folder = platform::steamFolder();
-    if (!folder) {
-        return folder;
-    }
-    return withSystemSeparators(std::move(*folder));
-}
-
-std::vector<std::string> steamLibraries(std::string_view steamFolder) {
-    std::vector<std::string> libraries{std::string(steamFolder)};
-    Result<std::string> text = platform::readRegularFile(
-        pathFromUtf8(joinPath(steamFolder, {"steamapps", "libraryfolders.vdf"})), steamFileLimit);
+    Result<std::string> text =
+        platform::readRegularFile(steamFolder / "steamapps" / "libraryfolders.vdf", steamFileLimit);
     if (!text) {
-        return libraries;
+        return;
     }
     std::vector<std::string_view> values = libraryPathPattern.findAll(*text);
     std::vector<std::string> numbered;
@@ -90,38 +55,72 @@ std::vector<std::string> steamLibraries(std::string_view steamFolder) {
         numbered = numberedLibraries(*text);
         values.assign(numbered.begin(), numbered.end());
     }
+    std::filesystem::path folder;
     for (std::string_view value : values) {
-        libraries.push_back(withSystemSeparators(undoubleBackslashes(value)));
+        folder = pathFromUtf8(vdfUnescape(value));
+        // Steam may write "/" on Windows.
+        if (folder.is_absolute() && visit(folder.make_preferred())) {
+            return;
+        }
     }
+}
+
+}  // namespace
+
+Result<std::filesystem::path> steamPath() {
+    return platform::steamFolder();
+}
+
+std::vector<std::filesystem::path> steamLibraries(const std::filesystem::path& steamFolder) {
+    std::vector<std::filesystem::path> libraries;
+    forEachLibrary(steamFolder, [&](const std::filesystem::path& library) {
+        libraries.push_back(library);
+        return false;
+    });
     return libraries;
 }
 
-Result<std::string> findDayZExe() {
-    Config settings = loadConfig();
-    if (!settings.GamePath.empty() && platform::fileExists(pathFromUtf8(settings.GamePath))) {
-        return settings.GamePath;
-    }
-    Result<std::string> steam = steamPath();
+Result<std::filesystem::path> findSteamDayZExe() {
+    Result<std::filesystem::path> steam = steamPath();
     if (!steam) {
         return steam;
     }
-    const std::string manifest = "appmanifest_" + std::string(dayzAppId) + ".acf";
-    for (const std::string& library : steamLibraries(*steam)) {
-        std::string exe = joinPath(library, {"steamapps", "common", "DayZ", "DayZ_x64.exe"});
-        if (platform::fileExists(pathFromUtf8(joinPath(library, {"steamapps", manifest}))) &&
-            platform::fileExists(pathFromUtf8(exe))) {
-            return exe;
+    const std::filesystem::path manifest =
+        std::filesystem::path("steamapps") / ("appmanifest_" + std::string(dayzAppId) + ".acf");
+    const std::filesystem::path game =
+        std::filesystem::path("steamapps") / "common" / "DayZ" / "DayZ_x64.exe";
+    std::optional<std::filesystem::path> found;
+    forEachLibrary(*steam, [&](const std::filesystem::path& library) {
+        if (!platform::fileExists(library / manifest)) {
+            return false;
         }
+        std::filesystem::path exe = (library / game).lexically_normal();
+        if (!platform::fileExists(exe)) {
+            return false;
+        }
+        found = std::move(exe);
+        return true;
+    });
+    if (!found) {
+        return Failure{std::string(dayzNotFound), ErrorKind::notFound};
     }
-    return Failure{std::string(dayzNotFound), ErrorKind::notFound};
+    return *found;
 }
 
-std::string workshopDir(std::string_view dayzExe) {
-    std::filesystem::path folder = pathFromUtf8(dayzExe).lexically_normal();
-    for (int level = 0; level < 3; ++level) {
-        folder = folder.parent_path();
+Result<std::filesystem::path> findDayZExe(const Config& settings) {
+    if (!settings.GamePath.empty()) {
+        std::filesystem::path configured = pathFromUtf8(settings.GamePath);
+        if (platform::fileExists(configured)) {
+            return configured;
+        }
     }
-    return joinPath(pathToUtf8(folder), {"workshop", "content", dayzAppId});
+    return findSteamDayZExe();
+}
+
+std::filesystem::path workshopDir(const std::filesystem::path& dayzExe) {
+    return (dayzExe.lexically_normal().parent_path().parent_path().parent_path() / "workshop" /
+            "content" / dayzAppId)
+        .lexically_normal();
 }
 
 }  // namespace velmora

@@ -1,37 +1,34 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "core/records.hpp"
 #include "core/result.hpp"
+#include "steam/launch_plan.hpp"
 
 namespace velmora {
 
-// Starts DayZ connected to host:port with the player's name (`nick`, else the settings' nick)
-// and the settings' extra parameters, the server's mods linked into the game folder, and does
-// not wait for it. On Windows the program is DayZ_BE.exe beside the game when it is there,
-// else the game itself, started in the game folder. On Linux Steam starts the game under
-// Proton (`steam -applaunch 221100 …`); its command line is kept under steamArgumentLimit
-// bytes, with compact link names when the readable ones do not fit, and the launch fails with
-// a message when even those do not. Mods whose ID is not a plain folder name are refused before
-// anything is linked.
-Status launchDayZ(const std::string& host, std::int64_t port, const std::string& nick,
-                  const std::vector<ModInfo>& mods);
-
 struct LaunchSteps {
     // Has every mod downloaded and up to date before the game starts; its failure is the
-    // launch's. Left empty, the mods are taken as they are.
+    // launch's. It is handed the plan's mods: checked, canonical and distinct. Left empty, the
+    // mods are taken as they are.
     std::function<Status(const std::vector<ModInfo>&)> ensureMods;
     // Started once the game has started, and not awaited: the launch report.
     std::function<void()> startReport;
 };
 
-// The play button: checks the mods' IDs, has the mods provisioned when there are any, starts
-// the game and then the launch report. Does not look whether the game already runs.
-Status launchGame(const std::string& host, std::int64_t port, const std::string& nick,
-                  const std::vector<ModInfo>& mods, const LaunchSteps& steps);
+// The play button, with one settings snapshot for the whole launch. Finds how games start here
+// and the game, and makes the plan (launch_plan.hpp), so that nothing is downloaded, linked or
+// started for a launch that would be refused; then has the plan's mods provisioned, checks that
+// each mod's Workshop folder exists, links the mods into the game folder, starts the program
+// and then the launch report. Does not look whether the game already runs.
+//
+// On Windows the program is DayZ_BE.exe beside the game when it is there, else the game, found
+// as findDayZExe finds it. On Linux Steam starts the game under Proton
+// (`steam -applaunch 221100 …`, its program found on PATH first), so the links are made where
+// Steam's own copy of the game is, and a settings' GamePath that names another copy refuses
+// the launch with a message that says so.
+Status launchGame(const LaunchRequest& request, const Config& settings, const LaunchSteps& steps);
 
 }  // namespace velmora

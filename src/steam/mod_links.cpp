@@ -1,40 +1,13 @@
 #include "steam/mod_links.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <unordered_map>
 
 #include "core/text.hpp"
-#include "core/utf8.hpp"
-#include "platform/directory_link.hpp"
-#include "platform/file_existence.hpp"
-#include "steam/game_install.hpp"
 
 namespace velmora {
 namespace {
-
-// Outside text inside a message that may reach a terminal: no control characters.
-std::string printable(std::string_view text) {
-    std::string shown = toValidUtf8(text);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
-bool isPlainFolderName(std::string_view id) {
-    if (id.empty() || std::all_of(id.begin(), id.end(), [](char c) { return c == '.'; }) ||
-        toValidUtf8(id) != id) {
-        return false;
-    }
-    return std::none_of(id.begin(), id.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 ||
-               std::string_view("<>:\"/\\|?*;").find(c) != std::string_view::npos;
-    });
-}
 
 std::string base36(std::uint64_t number) {
     constexpr std::string_view digits = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -49,13 +22,7 @@ std::string base36(std::uint64_t number) {
 // Lower-case base 36 keeps the name unique whatever the file system's letter case rules.
 std::string compactName(std::string_view id) {
     std::uint64_t number = 0;
-    auto [stop, error] = std::from_chars(id.data(), id.data() + id.size(), number);
-    if (error != std::errc{} || stop != id.data() + id.size()) {
-        number = 14695981039346656037ULL;  // FNV-1a
-        for (char c : id) {
-            number = (number ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-        }
-    }
+    std::from_chars(id.data(), id.data() + id.size(), number);
     return base36(number);
 }
 
@@ -69,25 +36,6 @@ std::string sanitizeModName(std::string_view name, std::string_view id) {
         }
     }
     return kept.empty() ? std::string(id) : kept;
-}
-
-Status checkModId(const ModInfo& mod) {
-    if (isPlainFolderName(mod.ID)) {
-        return {};
-    }
-    return Failure{"Мод «" + printable(mod.Name.empty() ? mod.ID : mod.Name) +
-                       "» нельзя подключить: его идентификатор «" + printable(mod.ID) +
-                       "» не может быть именем папки",
-                   ErrorKind::invalidInput};
-}
-
-Status checkModIds(const std::vector<ModInfo>& mods) {
-    for (const ModInfo& mod : mods) {
-        if (Status usable = checkModId(mod); !usable) {
-            return usable;
-        }
-    }
-    return {};
 }
 
 std::vector<std::string> modLinkNames(const std::vector<ModInfo>& mods, ModLinkNames style) {
@@ -114,39 +62,39 @@ std::vector<std::string> modLinkNames(const std::vector<ModInfo>& mods, ModLinkN
     return names;
 }
 
-std::vector<ModEntry> linkMods(std::string_view gameFolder, std::string_view workshopFolder,
-                               const std::vector<ModInfo>& mods, ModLinkNames style) {
-    std::vector<std::string> names = modLinkNames(mods, style);
-    std::vector<ModEntry> entries;
-    for (std::size_t i = 0; i < mods.size(); ++i) {
-        if (!isPlainFolderName(mods[i].ID)) {
-            continue;
-        }
-        std::string target = joinPath(workshopFolder, {mods[i].ID});
-        if (!names[i].empty()) {
-            std::filesystem::path link = pathFromUtf8(joinPath(gameFolder, {names[i]}));
-            // A launch running beside this one may make the same link first.
-            if (platform::dirExists(link) ||
-                platform::makeDirectoryLink(link, pathFromUtf8(target)) ||
-                platform::dirExists(link)) {
-                entries.push_back({names[i], true});
-                continue;
-            }
-        }
-        entries.push_back({std::move(target), false});
+LinkAction linkActionFor(platform::LinkSlot slot) {
+    switch (slot) {
+        case platform::LinkSlot::nothing:
+            return LinkAction::make;
+        case platform::LinkSlot::linkToTarget:
+            return LinkAction::reuse;
+        case platform::LinkSlot::linkElsewhere:
+            return LinkAction::replace;
+        case platform::LinkSlot::folder:
+        case platform::LinkSlot::other:
+            break;
     }
-    return entries;
+    return LinkAction::leaveAlone;
 }
 
-std::string buildModParam(std::string_view gameFolder, std::string_view workshopFolder,
-                          const std::vector<ModInfo>& mods, ModLinkNames style) {
-    std::string param;
-    const char* separator = "";
-    for (const ModEntry& entry : linkMods(gameFolder, workshopFolder, mods, style)) {
-        param += separator + entry.text;
-        separator = ";";
+LinkOutcome linkModFolder(const std::filesystem::path& link, const std::filesystem::path& target) {
+    Status done;
+    switch (linkActionFor(platform::inspectLinkSlot(link, target))) {
+        case LinkAction::reuse:
+            return {true, {}};
+        case LinkAction::make:
+            done = platform::makeDirectoryLink(link, target);
+            break;
+        case LinkAction::replace:
+            done = platform::replaceDirectoryLink(link, target);
+            break;
+        case LinkAction::leaveAlone:
+            return {false, "это имя уже занято папкой или файлом"};
     }
-    return param;
+    if (done || platform::inspectLinkSlot(link, target) == platform::LinkSlot::linkToTarget) {
+        return {true, {}};
+    }
+    return {false, done.error()};
 }
 
 }  // namespace velmora

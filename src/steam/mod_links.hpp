@@ -1,54 +1,47 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/records.hpp"
-#include "core/result.hpp"
+#include "platform/directory_link.hpp"
 
 namespace velmora {
 
 // The mods of a server become folders named "@…" in the game folder, each a link to the mod's
-// Workshop content folder (a junction on Windows, a symbolic link on Linux).
+// Workshop content folder (a junction on Windows, a symbolic link on Linux). Every community's
+// launcher shares the one game folder, so a name says nothing of where a link there leads.
 
 // The characters A-Z, a-z, 0-9, "-" and "_" of `name`, in order; `id` when none is left.
 std::string sanitizeModName(std::string_view name, std::string_view id);
 
-// A mod's ID names one folder inside the Workshop content folder, so it must be a plain folder
-// name: not empty, not dots only, valid UTF-8, and without a path separator, a drive colon, a
-// control character, a character Windows forbids in file names (< > " | ? *), or ";", which
-// separates the entries of "-mod=". Fails with a message that names the mod.
-Status checkModId(const ModInfo& mod);
-Status checkModIds(const std::vector<ModInfo>& mods);
-
 enum class ModLinkNames {
     readable,  // "@" and the sanitised name
-    compact,   // "@" and the ID in base 36 (a short hash of it when it is not a number)
+    compact,   // "@" and the Workshop number in base 36
 };
 
-// The link name of each mod, in order. Names are unique without regard to letter case, since
-// the game under Windows or Proton cannot tell such names apart: a mod whose name another mod
-// of the list has taken gets "@" and its ID instead, and an empty name when that is taken too.
-// The same ID listed twice keeps one name.
+// The link name of each mod of a checked list (distinct Workshop numbers, see checkedMods), in
+// order. Names are unique without regard to letter case, since the game under Windows or
+// Proton cannot tell such names apart: a mod whose name another mod of the list has taken gets
+// "@" and its id instead, and an empty name when that is taken too.
 std::vector<std::string> modLinkNames(const std::vector<ModInfo>& mods, ModLinkNames style);
 
-struct ModEntry {
-    std::string text;  // the link name, or the target path when no link could be had
+// What a launch does about what stands at a mod's link name: a link that leads to this mod's
+// folder is used; any other link (to another mod, to anywhere else, to nothing, in a loop) is
+// replaced; a free name gets a new link; a real folder or a file is left alone, and the mod is
+// named by its Workshop folder instead.
+enum class LinkAction { reuse, replace, make, leaveAlone };
+LinkAction linkActionFor(platform::LinkSlot slot);
+
+struct LinkOutcome {
     bool linked = false;
+    std::string why;  // when not linked: the system's text, or what stands in the link's place
 };
 
-// One "-mod=" entry per mod whose ID checkModId accepts, in order. The target is the folder
-// named by the ID inside `workshopFolder`; the link is its name inside `gameFolder`. An existing
-// folder at the link is used whatever it leads to; otherwise the link is made, and when that
-// fails the entry is the target path.
-std::vector<ModEntry> linkMods(std::string_view gameFolder, std::string_view workshopFolder,
-                               const std::vector<ModInfo>& mods,
-                               ModLinkNames style = ModLinkNames::readable);
-
-// The value of "-mod=": the entries of linkMods joined with ";"; empty for no mods.
-std::string buildModParam(std::string_view gameFolder, std::string_view workshopFolder,
-                          const std::vector<ModInfo>& mods,
-                          ModLinkNames style = ModLinkNames::readable);
+// Has `link` lead to the mod folder `target` as linkActionFor says. Another launch may link the
+// same mod at the same moment; a link it made first counts.
+LinkOutcome linkModFolder(const std::filesystem::path& link, const std::filesystem::path& target);
 
 }  // namespace velmora

@@ -1,9 +1,10 @@
 #include "steam/steam_user.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <span>
 
 #include "core/text.hpp"
-#include "core/utf8.hpp"
 #include "platform/read_regular_file.hpp"
 #include "platform/steam_client.hpp"
 #include "steam/game_install.hpp"
@@ -15,10 +16,11 @@ namespace {
 // Steam caches avatars of 184 pixels square, a few kilobytes; a file far larger is not one.
 constexpr std::size_t avatarLimit = 4 * 1024 * 1024;
 
-std::string avatarDataUrl(const std::string& steamFolder, const std::string& steamId) {
+constexpr std::uint64_t largestAccountNumber = std::numeric_limits<std::uint32_t>::max();
+
+std::string avatarDataUrl(const std::filesystem::path& steamFolder, const std::string& steamId) {
     Result<std::string> picture = platform::readRegularFile(
-        pathFromUtf8(joinPath(steamFolder, {"config", "avatarcache", steamId + ".png"})),
-        avatarLimit);
+        steamFolder / "config" / "avatarcache" / (steamId + ".png"), avatarLimit);
     if (!picture || picture->empty()) {
         return {};
     }
@@ -28,17 +30,31 @@ std::string avatarDataUrl(const std::string& steamFolder, const std::string& ste
 
 }  // namespace
 
+bool isIndividualSteamId64(std::string_view id) {
+    if (id.size() != 17 || !std::all_of(id.begin(), id.end(), isAsciiDigit)) {
+        return false;
+    }
+    std::uint64_t number = 0;
+    for (char digit : id) {
+        number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return number > steamId64Base && number - steamId64Base <= largestAccountNumber;
+}
+
 SteamUser getSteamUser() {
-    Result<std::string> steam = steamPath();
+    Result<std::filesystem::path> steam = steamPath();
     if (!steam) {
         return {};
     }
-    Result<std::string> text = platform::readRegularFile(
-        pathFromUtf8(joinPath(*steam, {"config", "loginusers.vdf"})), steamFileLimit);
+    Result<std::string> text =
+        platform::readRegularFile(*steam / "config" / "loginusers.vdf", steamFileLimit);
     if (!text) {
         return {};
     }
     std::vector<AccountBlock> blocks = accountBlockPattern.findAll(*text);
+    // A block keyed by anything but an individual account's id names no account.
+    std::erase_if(blocks,
+                  [](const AccountBlock& block) { return !isIndividualSteamId64(block.id); });
     if (blocks.empty()) {
         return {};
     }
@@ -57,7 +73,8 @@ SteamUser getSteamUser() {
 }
 
 std::string currentSteamID64() {
-    if (std::uint64_t account = platform::steamActiveUser(); account != 0) {
+    if (std::uint64_t account = platform::steamActiveUser();
+        account != 0 && account <= largestAccountNumber) {
         return std::to_string(steamId64Base + account);
     }
     return getSteamUser().SteamID;

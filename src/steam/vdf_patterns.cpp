@@ -46,6 +46,23 @@ Quoted quotedValue(std::string_view text, std::size_t at) {
     return {Quoted::Outcome::found, text.substr(at + 1, close - at - 1), close + 1};
 }
 
+// A quoted value with escapes expected at `at`: `(?:[^"\\]|\\.)*` between two quotes. A
+// backslash always takes the character after it, so the value ends at the first quote that no
+// backslash took.
+Quoted escapedValue(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '"') {
+        return {Quoted::Outcome::noOpening, {}};
+    }
+    std::size_t close = at + 1;
+    while (close < text.size() && text[close] != '"') {
+        close += text[close] == '\\' ? 2u : 1u;
+    }
+    if (close >= text.size()) {
+        return {Quoted::Outcome::noClosing, {}};
+    }
+    return {Quoted::Outcome::found, text.substr(at + 1, close - at - 1), close + 1};
+}
+
 }  // namespace
 
 std::vector<std::string_view> LibraryPathPattern::findAll(std::string_view text) const {
@@ -55,7 +72,10 @@ std::vector<std::string_view> LibraryPathPattern::findAll(std::string_view text)
     while ((at = text.find(key, at)) != none) {
         std::size_t afterKey = at + key.size();
         std::size_t valueStart = skipSpace(text, afterKey);
-        Quoted quoted = quotedValue(text, valueStart);
+        // A value without its closing quote ends the search: a later candidate's value opens
+        // after white space, so no backslash can take its opening quote, and this one would
+        // have ended there.
+        Quoted quoted = escapedValue(text, valueStart);
         if (quoted.outcome == Quoted::Outcome::noClosing) {
             break;
         }
@@ -97,6 +117,19 @@ std::vector<AccountBlock> AccountBlockPattern::findAll(std::string_view text) co
         at = close + 1;
     }
     return blocks;
+}
+
+std::string vdfUnescape(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() &&
+            (value[i + 1] == '\\' || value[i + 1] == '"')) {
+            ++i;
+        }
+        text += value[i];
+    }
+    return text;
 }
 
 std::string vdfField(std::string_view body, std::string_view key) {

@@ -12,12 +12,19 @@ namespace velmora {
 // overflows its stack on a long run of white space or on unclosed blocks). White space (`\s`)
 // is tab, line feed, form feed, carriage return and space.
 
-// `"path"\s+"([^"]+)"`: the library folders of libraryfolders.vdf.
+// `"path"\s+"((?:[^"\\]|\\.)+)"`, where `.` is any character: the library folders of
+// libraryfolders.vdf, whose quoted values hold escapes as Steam writes them (`\\` for a
+// backslash, `\"` for a quote).
 struct LibraryPathPattern {
-    // Group 1 of every non-overlapping match, in file order, as written.
+    // Group 1 of every non-overlapping match, in file order, as written, escapes included.
     std::vector<std::string_view> findAll(std::string_view text) const;
 };
 inline constexpr LibraryPathPattern libraryPathPattern;
+
+// A quoted VDF value as Steam meant it: `\\` stands for a backslash and `\"` for a quote; any
+// other backslash stands for itself. So a pair of backslashes becomes one, a run of three
+// becomes two and a run of four becomes two.
+std::string vdfUnescape(std::string_view value);
 
 // `"(7656\d{10,})"\s*\{([^}]*)\}`: the account blocks of loginusers.vdf.
 struct AccountBlock {

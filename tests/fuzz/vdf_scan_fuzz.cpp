@@ -28,7 +28,7 @@ bool inside(std::string_view part, std::string_view text) {
 
 // The expressions with \s spelled out: std::regex would widen it to the vertical tab.
 void compareWithTheExpressions(const std::string& text) {
-    static const std::regex library(R"re("path"[\t\n\f\r ]+"([^"]+)")re");
+    static const std::regex library(R"re("path"[\t\n\f\r ]+"((?:[^"\\]|\\[\s\S])+)")re");
     static const std::regex account(R"re("(7656[0-9]{10,})"[\t\n\f\r ]*\{([^}]*)\})re");
     static const std::regex field(R"re("MostRecent"[\t\n\f\r ]*"([^"]*)")re");
 
@@ -59,7 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         compareWithTheExpressions(text);
     }
     for (std::string_view value : velmora::libraryPathPattern.findAll(text)) {
-        require(inside(value, text) && !value.empty() && value.find('"') == value.npos);
+        require(inside(value, text) && !value.empty());
+        // Every quote inside the value is taken by the backslash before it.
+        std::size_t run = 0;
+        for (char c : value) {
+            require(c != '"' || run % 2 == 1);
+            run = c == '\\' ? run + 1 : 0;
+        }
+        require(run % 2 == 0);
     }
     for (const AccountBlock& block : velmora::accountBlockPattern.findAll(text)) {
         require(inside(block.id, text) && inside(block.body, text));

@@ -85,7 +85,7 @@ DemoMachine::~DemoMachine() {
     if (std::optional<testsupport::StandInRecord> game = startedGame()) {
         for (std::uint32_t id : platform::processIdsNamed("DayZ_x64.exe")) {
             if (id == game->processId) {
-                (void)platform::terminateProcess(id);
+                (void)platform::terminateOwnProcess(id);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "demo_manifest.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -9,13 +10,44 @@ namespace velmora::devstack {
 namespace {
 
 // What the game servers report, by their place in the manifest: a little different each, so the
-// list reads like a real community's.
+// list reads like a real community's: a queue on one, night on another, first-person only on
+// two, and a DLC that one server requires without a badge in the manifest.
 struct ServerState {
     const char* map;
     std::uint8_t players;
+    const char* keywords;
+    std::uint16_t dlcFlags;
 };
 constexpr ServerState serverStates[] = {
-    {"chernarusplus", 37}, {"enoch", 12}, {"chernarusplus", 48}, {"sakhal", 9}};
+    {"chernarusplus", 37, "battleye,external,privHive,shard,lqs0,etm4.000000,entm2.000000,9:30", 0},
+    {"enoch", 12, "battleye,no3rd,external,privHive,shard,lqs3,etm4.000000,entm2.000000,22:40",
+     0x1},
+    {"chernarusplus", 48, "battleye,external,privHive,shard,lqs0,etm4.000000,entm2.000000,mod,6:10",
+     0},
+    {"sakhal", 9, "battleye,no3rd,external,privHive,shard,lqs0,etm4.000000,entm2.000000,13:05",
+     0x2},
+};
+
+// The server's own mod list: the manifest's, as the server would report it.
+testsupport::FakeServerRules rulesOf(const nlohmann::ordered_json& server,
+                                     const ServerState& state) {
+    testsupport::FakeServerRules rules;
+    rules.dlcFlags = state.dlcFlags;
+    rules.description = server.value("label", "Velmora");
+    for (const auto& mod : server.value("mods", nlohmann::ordered_json::array())) {
+        const std::string id = mod.value("id", "0");
+        testsupport::FakeMod entry;
+        entry.id = std::strtoull(id.c_str(), nullptr, 10);
+        entry.name = mod.value("name", "");
+        rules.mods.push_back(std::move(entry));
+    }
+    for (auto& [key, value] : rules.plainRules) {
+        if (key == "island") {
+            value = state.map;
+        }
+    }
+    return rules;
+}
 
 }  // namespace
 
@@ -39,6 +71,8 @@ std::vector<testsupport::FakeA2SScript> DemoManifest::gameServers(
         script.info.map = state.map;
         script.info.players = state.players;
         script.info.gamePort = server.value("port", std::uint16_t{2302});
+        script.info.keywords = state.keywords;
+        script.rules = rulesOf(server, state);
         script.infoDelay = replyDelay;
         scripts.push_back(std::move(script));
     }

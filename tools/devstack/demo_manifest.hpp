@@ -20,7 +20,8 @@ class DemoManifest {
     explicit DemoManifest(const std::filesystem::path& file);
 
     // One fake game server per manifest server, in the manifest's order, answering with the
-    // server's label, its game port and a map and player count of its own.
+    // server's label, its game port, a map, player count and keywords of its own, and with its
+    // rules: the server's mods from the manifest and the DLC it requires.
     std::vector<testsupport::FakeA2SScript> gameServers(std::chrono::milliseconds replyDelay) const;
 
     // Every Workshop mod that a server needs, once each, in the manifest's order.

@@ -44,7 +44,7 @@ RecordDescription describe() {
 std::vector<RecordDescription> bridgeRecords() {
     return {describe<ModInfo>(),      describe<ServerStatus>(), describe<NewsItem>(),
             describe<LauncherInfo>(), describe<ModProgress>(),  describe<DiscordPresence>(),
-            describe<SteamUser>(),    describe<Config>()};
+            describe<SteamUser>(),    describe<Config>(),       describe<ServerRules>()};
 }
 
 // The names of the page's shapes differ from TypeScript's only for integers.
@@ -64,6 +64,8 @@ std::string typeName(const WireType& type, Dialect dialect) {
             return std::string(type.record);
         case WireType::Kind::list:
             return std::string(type.record) + "[]";
+        case WireType::Kind::textList:
+            return "string[]";
     }
     return {};
 }

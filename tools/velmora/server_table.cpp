@@ -8,7 +8,7 @@
 namespace velmora::cli {
 namespace {
 
-constexpr std::size_t columns = 6;
+constexpr std::size_t columns = 8;
 using Row = std::array<std::string, columns>;
 
 // C0 and C1 controls let text move the cursor or rewrite the screen (U+009B starts a control
@@ -46,11 +46,14 @@ std::size_t displayWidth(std::string_view text) {
 }  // namespace
 
 std::string serverTable(const std::vector<ServerStatus>& servers) {
-    std::vector<Row> rows{{"Сервер", "Категория", "В сети", "Игроки", "Пинг, мс", "Карта"}};
+    std::vector<Row> rows{
+        {"Сервер", "Категория", "В сети", "Игроки", "Очередь", "Время", "Пинг, мс", "Карта"}};
     for (const ServerStatus& server : servers) {
         rows.push_back({printable(server.Label), printable(server.Category),
                         server.Online ? "да" : "нет",
                         std::to_string(server.Players) + "/" + std::to_string(server.Max),
+                        server.Online ? std::to_string(server.Queue) : "-",
+                        server.Online && !server.TimeOfDay.empty() ? server.TimeOfDay : "-",
                         server.Online ? std::to_string(server.PingMs) : "-",
                         printable(server.Online ? server.Map : server.Error)});
     }

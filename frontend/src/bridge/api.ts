@@ -5,6 +5,7 @@ import type {
   LauncherInfo,
   ModInfo,
   ModProgress,
+  ServerRules,
   ServerStatus,
   SteamUser,
 } from '../records'
@@ -15,6 +16,7 @@ import {
   sampleGame,
   sampleGamePath,
   sampleInfo,
+  sampleServerRules,
   sampleServers,
   sampleSteamUser,
 } from './sample'
@@ -46,6 +48,10 @@ function after<T>(ms: number, make: () => T): Promise<T> {
 
 export function getServers(): Promise<ServerStatus[]> {
   return call('GetServers', [], () => after(350, sampleServers))
+}
+
+export function getServerRules(host: string, queryPort: number): Promise<ServerRules> {
+  return call('GetServerRules', [host, queryPort], () => after(150, () => sampleServerRules(queryPort)))
 }
 
 export function getInfo(): Promise<LauncherInfo> {

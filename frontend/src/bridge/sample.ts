@@ -1,5 +1,5 @@
 import { fallbackServerHost } from '@build-settings'
-import type { Config, LauncherInfo, ServerStatus, SteamUser } from '../records'
+import type { Config, LauncherInfo, ServerRules, ServerStatus, SteamUser } from '../records'
 
 // What the page shows when it is opened outside the launcher window. Each call builds fresh
 // records, so the page may change what it got without touching the next answer.
@@ -13,6 +13,7 @@ export function sampleServers(): ServerStatus[] {
     map: string,
     players: number,
     pingMs: number,
+    timeOfDay: string,
   ): ServerStatus => ({
     label,
     category,
@@ -25,17 +26,27 @@ export function sampleServers(): ServerStatus[] {
     players,
     max: 60,
     pingMs,
+    queue: 0,
+    timeOfDay,
+    firstPersonOnly: false,
+    battlEye: true,
+    passworded: false,
   })
   return [
-    server('Velmora Lite #1', 'NoMods', 2302, 27016, 'chernarusplus', 2, 38),
-    server('Velmora Lite #2', 'NoMods', 2402, 27017, 'chernarusplus', 5, 41),
+    server('Velmora Lite #1', 'NoMods', 2302, 27016, 'chernarusplus', 2, 38, '09:30'),
     {
-      ...server('Velmora Lite #3', 'NoMods', 2502, 27018, 'sakhal', 3, 44),
+      ...server('Velmora Lite #2', 'NoMods', 2402, 27017, 'chernarusplus', 5, 41, '22:40'),
+      queue: 3,
+      firstPersonOnly: true,
+    },
+    {
+      ...server('Velmora Lite #3', 'NoMods', 2502, 27018, 'sakhal', 3, 44, '13:05'),
       badge: 'Требует DLC',
       badgeColor: '#a855f7',
     },
     {
-      ...server('Velmora Modded #1', 'Modded', 2602, 27019, 'chernarusplus', 8, 40),
+      ...server('Velmora Modded #1', 'Modded', 2602, 27019, 'chernarusplus', 8, 40, '06:10'),
+      passworded: true,
       collection: '3400000001',
       mods: [
         { id: '1559212036', name: 'CF' },
@@ -43,6 +54,23 @@ export function sampleServers(): ServerStatus[] {
       ],
     },
   ]
+}
+
+// What the sample servers say they require, by query port.
+export function sampleServerRules(queryPort: number): ServerRules {
+  const rules: Record<number, ServerRules> = {
+    27018: { mods: [], dlc: ['Frostline'], description: 'Velmora Lite #3' },
+    27019: {
+      mods: [
+        { id: '1559212036', name: 'CF' },
+        { id: '1564026768', name: 'Community-Online-Tools' },
+        { id: '', name: 'Velmora-Pack' },
+      ],
+      dlc: ['Livonia'],
+      description: 'Velmora Modded #1',
+    },
+  }
+  return rules[queryPort] ?? { mods: [], dlc: [], description: '' }
 }
 
 export function sampleInfo(): LauncherInfo {

@@ -1,5 +1,5 @@
 import { siDiscord, siTelegram } from 'simple-icons'
-import { Minus, RefreshCw, Settings, Square, X, Play, type IconNode } from 'lucide'
+import { Eye, Lock, Minus, Moon, RefreshCw, Settings, Square, Sun, X, Play, type IconNode } from 'lucide'
 
 export interface IconDrawing {
   nodes: IconNode
@@ -29,4 +29,8 @@ export const icons: Readonly<Record<string, IconDrawing>> = {
   max: { nodes: Square, solid: false },
   close: { nodes: X, solid: false },
   stop: { nodes: Square, solid: true },
+  lock: { nodes: Lock, solid: false },
+  sun: { nodes: Sun, solid: false },
+  moon: { nodes: Moon, solid: false },
+  eye: { nodes: Eye, solid: false },
 }

@@ -1,7 +1,15 @@
-import { computed, reactive } from 'vue'
+import { computed, reactive, watch } from 'vue'
 import * as api from '../bridge/api'
 import { errorText } from '../bridge/bridge'
-import type { Config, LauncherInfo, ModProgress, NewsItem, ServerStatus, SteamUser } from '../records'
+import type {
+  Config,
+  LauncherInfo,
+  ModProgress,
+  NewsItem,
+  ServerRules,
+  ServerStatus,
+  SteamUser,
+} from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
 import { pollEvery } from './poll'
@@ -28,6 +36,8 @@ export interface PageState {
   toastText: string
   modLoading: boolean
   modProgress: ModProgress | null
+  // What each server said it requires, by server key, once it answered GetServerRules.
+  rules: Record<string, ServerRules>
 }
 
 export const listInterval = 60_000
@@ -38,6 +48,8 @@ export const defaultToastDuration = 6_000
 export const launchErrorToastDuration = 8_000
 export const savedNoticeDuration = 1_800
 export const detectMessageDuration = 2_600
+// A server's own mod list is asked again when the one on screen is older than this.
+export const rulesMaxAge = 60_000
 
 const nowSeconds = () => Math.floor(Date.now() / 1000)
 
@@ -60,6 +72,7 @@ export function createPage() {
     toastText: '',
     modLoading: false,
     modProgress: null,
+    rules: {},
   })
 
   // Working values: never drawn, so kept out of the reactive state.
@@ -74,6 +87,9 @@ export function createPage() {
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
+  // When each server's rules were last asked for, by key; a failed ask is forgotten, so the
+  // next chance asks again.
+  const rulesAskedAt = new Map<string, number>()
 
   const selectedServer = computed(() => selectedServerOf(state.servers, state.selectedKey))
   const groups = computed(() => groupServers(state.servers))
@@ -86,6 +102,35 @@ export function createPage() {
     toastTimer = setTimeout(() => {
       state.toastText = ''
     }, duration)
+  }
+
+  // Asks the selected server for its own mod list, unless it is offline or was asked lately.
+  function loadSelectedRules() {
+    const server = selectedServer.value
+    if (server === null || !server.online) return
+    const key = serverKey(server)
+    const askedAt = rulesAskedAt.get(key)
+    if (askedAt !== undefined && Date.now() - askedAt < rulesMaxAge) return
+    rulesAskedAt.set(key, Date.now())
+    api.getServerRules(server.host, server.query).then(
+      (rules) => {
+        state.rules[key] = rules
+      },
+      () => {
+        rulesAskedAt.delete(key)
+      },
+    )
+  }
+
+  // A choice made by any means (a click, the keyboard, the first refresh) asks for its list.
+  const stopRulesWatch = watch(
+    () => (selectedServer.value === null ? null : serverKey(selectedServer.value)),
+    () => loadSelectedRules(),
+  )
+
+  function dismissToast() {
+    clearTimeout(toastTimer)
+    state.toastText = ''
   }
 
   function updatePresence() {
@@ -104,6 +149,7 @@ export function createPage() {
     }
     state.loading = false
     updatePresence()
+    loadSelectedRules()
   }
 
   async function checkRunning() {
@@ -279,6 +325,7 @@ export function createPage() {
   function dispose() {
     stopListPoll?.()
     stopRunningPoll?.()
+    stopRulesWatch()
   }
 
   return {
@@ -288,8 +335,10 @@ export function createPage() {
     displayName: shownName,
     avatarLetter: letter,
     showToast,
+    dismissToast,
     updatePresence,
     refreshServers,
+    loadSelectedRules,
     checkRunning,
     togglePlay,
     loadInfo,

@@ -1,4 +1,4 @@
-import type { ServerStatus } from '../records'
+import type { ServerRules, ServerStatus } from '../records'
 
 export const otherCategory = 'Другие'
 
@@ -60,4 +60,17 @@ export function groupServers(servers: readonly ServerStatus[]): ServerGroup[] {
 
 export function modCount(server: ServerStatus): number {
   return server.mods?.length ?? 0
+}
+
+// Night on the server's clock ("HH:MM"): from 20:00 until 05:59.
+export function isNightTime(time: string): boolean {
+  const hour = Number.parseInt(time.slice(0, 2), 10)
+  return hour < 6 || hour >= 20
+}
+
+// The DLC the card names: what the server says it requires, unless the manifest already marks
+// the server with a badge.
+export function unmarkedDlc(server: ServerStatus, rules: ServerRules | undefined): string[] {
+  if (server.badge || rules === undefined) return []
+  return rules.dlc
 }

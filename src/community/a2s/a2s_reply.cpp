@@ -1,5 +1,10 @@
 #include "community/a2s/a2s_reply.hpp"
 
+#include <utility>
+
+#include "community/a2s/byte_reader.hpp"
+#include "community/a2s/server_keywords.hpp"
+
 namespace velmora {
 namespace {
 
@@ -10,6 +15,15 @@ constexpr std::size_t challengeSize = 4;
 constexpr unsigned char challengeKind = 0x41;
 constexpr unsigned char infoKind = 0x49;
 constexpr std::size_t nameOffset = 6;
+// From the position after the game's text: game identifier (2), players, maximum players, bots,
+// server type, environment, then the visibility byte.
+constexpr std::size_t visibilityOffset = 7;
+
+// Extra data flags: which optional fields follow the version, in the order they come.
+constexpr std::uint8_t gamePortFlag = 0x80;
+constexpr std::uint8_t steamIdFlag = 0x10;
+constexpr std::uint8_t sourceTvFlag = 0x40;
+constexpr std::uint8_t keywordsFlag = 0x20;
 
 unsigned char byteAt(std::string_view bytes, std::size_t at) {
     return static_cast<unsigned char>(bytes[at]);
@@ -24,6 +38,48 @@ std::size_t readText(std::string_view reply, std::size_t at, std::string& text) 
     }
     text.assign(reply.substr(at, end - at));
     return end + 1;
+}
+
+// The fields after the maximum-players byte, read while they last: the visibility byte (not 0
+// when a password is asked), VAC, the version, then the extra data up to the keywords, which
+// are the last field the launcher needs.
+void readLaterFields(std::string_view reply, std::size_t afterGame, A2SInfo& info) {
+    ByteReader reader(reply, afterGame + visibilityOffset);
+    std::uint8_t visibility = 0;
+    if (!reader.byte(visibility)) {
+        return;
+    }
+    info.Passworded = visibility != 0;
+    std::string_view version;
+    std::uint8_t extraData = 0;
+    if (!reader.skip(1) || !reader.terminated(version) || !reader.byte(extraData)) {
+        return;
+    }
+    if ((extraData & gamePortFlag) != 0 && !reader.skip(2)) {
+        return;
+    }
+    if ((extraData & steamIdFlag) != 0 && !reader.skip(8)) {
+        return;
+    }
+    std::string_view sourceTvName;
+    if ((extraData & sourceTvFlag) != 0 && (!reader.skip(2) || !reader.terminated(sourceTvName))) {
+        return;
+    }
+    if ((extraData & keywordsFlag) == 0) {
+        return;
+    }
+    std::string_view field;
+    bool mayBeCut = false;
+    if (!reader.terminated(field)) {
+        field = reader.rest();
+        mayBeCut = true;
+    }
+    mayBeCut = mayBeCut || field.size() + 1 >= keywordFieldSize;
+    ServerKeywords keywords = readServerKeywords(field, mayBeCut);
+    info.Queue = keywords.queue;
+    info.TimeOfDay = std::move(keywords.timeOfDay);
+    info.FirstPersonOnly = keywords.firstPersonOnly;
+    info.BattlEye = keywords.battlEye;
 }
 
 }  // namespace
@@ -66,6 +122,7 @@ Result<A2SInfo> parseA2SInfo(std::string_view reply) {
     }
     info.Players = byteAt(reply, position + 2);
     info.Max = byteAt(reply, position + 3);
+    readLaterFields(reply, position, info);
     return info;
 }
 

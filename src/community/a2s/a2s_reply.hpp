@@ -34,10 +34,18 @@ struct A2SInfo {
     std::int64_t Players = 0;
     std::int64_t Max = 0;
     std::int64_t PingMs = 0;  // filled by the query, not by the reply
+    // From the reply's later fields, each empty when the reply ends before it.
+    std::int64_t Queue = 0;
+    std::string TimeOfDay;
+    bool FirstPersonOnly = false;
+    bool BattlEye = false;
+    bool Passworded = false;
 };
 
 // Reads an info reply; anything that is not one, or that ends before the maximum-players byte,
-// is a protocol error with the text the page shows.
+// is a protocol error with the text the page shows. What follows that byte is read to the end
+// as far as it goes, extra data included, for the visibility byte and the keywords: a reply
+// that stops early, or whose later fields are cut, still reads, without what is missing.
 Result<A2SInfo> parseA2SInfo(std::string_view reply);
 
 }  // namespace velmora

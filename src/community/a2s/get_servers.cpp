@@ -10,7 +10,18 @@
 namespace velmora {
 namespace {
 
+// What the later fields of a server's reply say holds only for an answer; without one they are
+// empty, whatever the manifest carried.
+void clearReplyExtras(ServerStatus& status) {
+    status.Queue = 0;
+    status.TimeOfDay.clear();
+    status.FirstPersonOnly = false;
+    status.BattlEye = false;
+    status.Passworded = false;
+}
+
 void fill(ServerStatus& status, Result<A2SInfo> result) {
+    clearReplyExtras(status);
     if (!result) {
         status.Online = false;
         status.Error = result.error();
@@ -22,6 +33,11 @@ void fill(ServerStatus& status, Result<A2SInfo> result) {
     status.Players = result->Players;
     status.Max = result->Max;
     status.PingMs = result->PingMs;
+    status.Queue = result->Queue;
+    status.TimeOfDay = std::move(result->TimeOfDay);
+    status.FirstPersonOnly = result->FirstPersonOnly;
+    status.BattlEye = result->BattlEye;
+    status.Passworded = result->Passworded;
 }
 
 }  // namespace
@@ -36,6 +52,7 @@ std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
     // manifest described it.
     for (ServerStatus& status : results) {
         status.Online = false;
+        clearReplyExtras(status);
     }
 
     QueryLoop loop;

@@ -14,7 +14,8 @@ struct GetServersLimits {
 
 // Asks every server of the manifest's list at once and returns one record per server in the
 // list's order: the manifest's entry with `online` and the live fields filled on success, or
-// `online` false and `error` set on failure. Never fails; returns when every query has ended.
+// `online` false and `error` set on failure; the queue, time of day and the three flags from the
+// reply's later fields are empty on failure. Never fails; returns when every query has ended.
 // All queries of a call run on one event loop on the calling thread, each with its own attempts
 // and deadline, so the call's thread count does not grow with the list.
 std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,

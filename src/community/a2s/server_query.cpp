@@ -7,31 +7,9 @@
 #include <asio/error.hpp>
 
 #include "community/a2s/a2s_reply.hpp"
-#include "platform/error_text.hpp"
+#include "community/a2s/query_error.hpp"
 
 namespace velmora {
-namespace {
-
-ErrorKind kindOf(const std::error_code& ec) {
-    if (ec == asio::error::timed_out) {
-        return ErrorKind::timeout;
-    }
-    // Windows reports a port where nobody listens as a reset of the UDP "connection".
-    if (ec == asio::error::connection_refused || ec == asio::error::connection_reset) {
-        return ErrorKind::refused;
-    }
-    if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
-        ec == asio::error::no_data) {
-        return ErrorKind::notFound;
-    }
-    // The resolver's answer to a port outside 0 to 65535.
-    if (ec == asio::error::service_not_found) {
-        return ErrorKind::invalidInput;
-    }
-    return ErrorKind::io;
-}
-
-}  // namespace
 
 ServerQuery::ServerQuery(QueryLoop& loop, std::string host, std::int64_t port, int attempts,
                          std::chrono::steady_clock::duration timeout, Done done)
@@ -105,7 +83,7 @@ void ServerQuery::failed(std::error_code ec) {
 }
 
 void ServerQuery::fail(std::error_code ec) {
-    endAttempt(Failure{platform::errorText(ec), kindOf(ec)});
+    endAttempt(queryFailure(ec));
 }
 
 void ServerQuery::endAttempt(Result<A2SInfo> result) {

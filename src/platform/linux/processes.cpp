@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <sys/syscall.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "core/text.hpp"
 
@@ -53,6 +56,62 @@ bool named(const std::filesystem::path& process, std::string_view imageName) {
     return equalsIgnoringAsciiCase(program, imageName);
 }
 
+// Ids 0 and above the largest pid_t would address a process group or every process.
+bool isProcessId(std::uint32_t id) {
+    return id != 0 && id <= static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max());
+}
+
+// The process's real user id from /proc/<id>/status ("Uid:\treal\teffective\tsaved\tfs").
+std::optional<uid_t> realUserId(std::uint32_t id) {
+    std::ifstream status(std::filesystem::path("/proc") / std::to_string(id) / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("Uid:")) {
+            continue;
+        }
+        std::size_t start = line.find_first_not_of(" \t", 4);
+        if (start == std::string::npos) {
+            return std::nullopt;
+        }
+        uid_t uid = 0;
+        auto [stop, error] = std::from_chars(line.data() + start, line.data() + line.size(), uid);
+        if (error != std::errc{}) {
+            return std::nullopt;
+        }
+        return uid;
+    }
+    return std::nullopt;
+}
+
+// Called through syscall(): glibc 2.36 declares its wrappers without C linkage for C++.
+int pidfdOpen(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0U));
+}
+int pidfdKill(int pidfd) {
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0U));
+}
+
+class PidFd {
+  public:
+    explicit PidFd(int fd) : fd_(fd) {}
+    ~PidFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    PidFd(const PidFd&) = delete;
+    PidFd& operator=(const PidFd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+Failure signalFailure(int error) {
+    return Failure{std::generic_category().message(error),
+                   error == EPERM ? ErrorKind::refused : ErrorKind::other};
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> processIdsNamed(std::string_view imageName) {
@@ -75,16 +134,50 @@ std::vector<std::uint32_t> processIdsNamed(std::string_view imageName) {
     return ids;
 }
 
-Status terminateProcess(std::uint32_t id) {
-    if (id == 0 || id > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) {
-        return Failure{std::generic_category().message(ESRCH), ErrorKind::notFound};
+ProcessOwner processOwner(std::uint32_t id) {
+    if (!isProcessId(id)) {
+        return ProcessOwner::ended;
     }
-    if (kill(static_cast<pid_t>(id), SIGKILL) != 0) {
-        int error = errno;
-        return Failure{std::generic_category().message(error),
-                       error == ESRCH ? ErrorKind::notFound : ErrorKind::refused};
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path("/proc") / std::to_string(id), error)) {
+        return ProcessOwner::ended;
     }
-    return {};
+    std::optional<uid_t> owner = realUserId(id);
+    if (!owner) {
+        // Its files vanish with the process.
+        return std::filesystem::exists(std::filesystem::path("/proc") / std::to_string(id), error)
+                   ? ProcessOwner::otherUser
+                   : ProcessOwner::ended;
+    }
+    return *owner == getuid() ? ProcessOwner::currentUser : ProcessOwner::otherUser;
+}
+
+Result<ProcessOwner> terminateOwnProcess(std::uint32_t id) {
+    if (!isProcessId(id)) {
+        return ProcessOwner::ended;
+    }
+    const auto pid = static_cast<pid_t>(id);
+    // The pidfd holds on to this very process: once it has ended, a signal through it fails
+    // with ESRCH even when a new process has taken its id.
+    const PidFd process(pidfdOpen(pid));
+    if (process.get() < 0 && errno == ESRCH) {
+        return ProcessOwner::ended;
+    }
+    ProcessOwner owner = processOwner(id);
+    if (owner != ProcessOwner::currentUser) {
+        return owner;
+    }
+    // A process that still runs when the signal reaches it ran when its owner was read, so
+    // what was read was its own; one that ended before counts as ended.
+    const int sent = process.get() >= 0 ? pidfdKill(process.get()) : kill(pid, SIGKILL);
+    if (sent != 0) {
+        const int error = errno;
+        if (error == ESRCH) {
+            return ProcessOwner::ended;
+        }
+        return signalFailure(error);
+    }
+    return ProcessOwner::currentUser;
 }
 
 }  // namespace velmora::platform

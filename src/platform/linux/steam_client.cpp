@@ -1,7 +1,5 @@
 #include "platform/steam_client.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <limits>
 #include <optional>
 
@@ -9,6 +7,8 @@
 #include "platform/environment_variables.hpp"
 #include "platform/file_existence.hpp"
 #include "platform/linux/home_folder.hpp"
+#include "platform/linux/program_search.hpp"
+#include "platform/processes.hpp"
 #include "platform/user_registry.hpp"
 
 namespace velmora::platform {
@@ -41,22 +41,22 @@ std::vector<Candidate> candidates() {
     return list;
 }
 
-bool running(std::uint64_t id) {
-    if (id == 0 || id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
-        return false;
-    }
-    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+// Steam of the player runs as the player; the first process (init, or a container's entry
+// point) is never Steam, whoever runs it.
+bool playersProcess(std::uint64_t id) {
+    return id > 1 && id <= std::numeric_limits<std::uint32_t>::max() &&
+           processOwner(static_cast<std::uint32_t>(id)) == ProcessOwner::currentUser;
 }
 
 }  // namespace
 
-Result<std::string> steamFolder() {
+Result<std::filesystem::path> steamFolder() {
     std::string looked;
     for (const Candidate& candidate : candidates()) {
         if (dirExists(candidate.folder / "steamapps")) {
             std::error_code error;
             std::filesystem::path resolved = std::filesystem::canonical(candidate.folder, error);
-            return pathToUtf8(error ? candidate.folder : resolved);
+            return error ? candidate.folder : resolved;
         }
         looked += (looked.empty() ? "" : ", ") + candidate.shown;
     }
@@ -71,25 +71,36 @@ std::uint64_t steamActiveUser() {
     }
     Result<std::uint64_t> user = key->number("ActiveUser");
     Result<std::uint64_t> pid = key->number("pid");
-    if (!user || *user == 0 || !pid || !running(*pid)) {
+    if (!user || *user == 0 || !pid || !playersProcess(*pid)) {
         return 0;
     }
     return *user;
 }
 
 std::vector<std::string> steamLaunchCommand() {
-    Result<std::string> steam = steamFolder();
-    if (!steam) {
+    Result<std::filesystem::path> folder = steamFolder();
+    if (!folder) {
         return {"steam"};
     }
-    const std::filesystem::path folder = pathFromUtf8(*steam);
-    const std::vector<std::filesystem::path> elements(folder.begin(), folder.end());
+    const std::vector<std::filesystem::path> elements(folder->begin(), folder->end());
     for (std::size_t i = 0; i + 2 < elements.size(); ++i) {
         if (elements[i] == ".var" && elements[i + 1] == "app" && elements[i + 2] == flatpakApp) {
             return {"flatpak", "run", std::string(flatpakApp)};
         }
     }
     return {"steam"};
+}
+
+Result<std::optional<SteamCommand>> steamGameCommand() {
+    std::vector<std::string> command = steamLaunchCommand();
+    Result<std::filesystem::path> program = findProgramOnPath(command.front());
+    if (!program) {
+        return Failure{"Не удалось запустить Steam: программа " + command.front() +
+                           " не найдена ни в одной папке из PATH",
+                       ErrorKind::notFound};
+    }
+    return std::optional<SteamCommand>(
+        SteamCommand{*program, std::vector<std::string>(command.begin() + 1, command.end())});
 }
 
 }  // namespace velmora::platform

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <winioctl.h>
 
 #include "platform/junction_data.hpp"
 #include "platform/windows/last_error.hpp"
+#include "platform/windows/target_information.hpp"
 
 namespace velmora::platform {
 namespace {
@@ -27,6 +29,35 @@ Status setMountPoint(const std::filesystem::path& link, const std::vector<unsign
     Status outcome = set ? Status{} : lastFailure(ErrorKind::io);
     CloseHandle(folder);
     return outcome;
+}
+
+struct Entry {
+    bool exists = false;
+    bool missing = false;  // nothing of that name; false also when it cannot be looked at
+    DWORD attributes = 0;
+    DWORD reparseTag = 0;
+};
+
+// The entry itself, not what a link there leads to.
+Entry entryAt(const std::filesystem::path& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return {false, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
+    }
+    FindClose(search);
+    Entry entry{true, false, found.dwFileAttributes, 0};
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        entry.reparseTag = found.dwReserved0;
+    }
+    return entry;
+}
+
+bool isLink(const Entry& entry) {
+    return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (entry.reparseTag == IO_REPARSE_TAG_MOUNT_POINT ||
+            entry.reparseTag == IO_REPARSE_TAG_SYMLINK);
 }
 
 }  // namespace
@@ -53,6 +84,42 @@ Status makeDirectoryLink(const std::filesystem::path& link, const std::filesyste
         RemoveDirectoryW(link.c_str());
     }
     return set;
+}
+
+LinkSlot inspectLinkSlot(const std::filesystem::path& link, const std::filesystem::path& target) {
+    Entry entry = entryAt(link);
+    if (!entry.exists) {
+        return entry.missing ? LinkSlot::nothing : LinkSlot::other;
+    }
+    if (isLink(entry)) {
+        std::optional<BY_HANDLE_FILE_INFORMATION> reached = targetInformation(link);
+        std::optional<BY_HANDLE_FILE_INFORMATION> wanted = targetInformation(target);
+        const bool same = reached && wanted &&
+                          (reached->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                          reached->dwVolumeSerialNumber == wanted->dwVolumeSerialNumber &&
+                          reached->nFileIndexHigh == wanted->nFileIndexHigh &&
+                          reached->nFileIndexLow == wanted->nFileIndexLow;
+        return same ? LinkSlot::linkToTarget : LinkSlot::linkElsewhere;
+    }
+    return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? LinkSlot::folder : LinkSlot::other;
+}
+
+Status replaceDirectoryLink(const std::filesystem::path& link,
+                            const std::filesystem::path& target) {
+    Entry entry = entryAt(link);
+    if (!entry.exists || !isLink(entry)) {
+        SetLastError(entry.exists ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
+        return lastFailure(ErrorKind::refused);
+    }
+    // Removing a junction or a folder's symbolic link removes the link, never the folder it
+    // leads to or anything inside.
+    BOOL removed = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                       ? RemoveDirectoryW(link.c_str())
+                       : DeleteFileW(link.c_str());
+    if (!removed) {
+        return lastFailure(ErrorKind::io);
+    }
+    return makeDirectoryLink(link, target);
 }
 
 }  // namespace velmora::platform

@@ -1,43 +1,17 @@
 #include "platform/file_existence.hpp"
 
-#include <windows.h>
-
-#include <optional>
+#include "platform/windows/target_information.hpp"
 
 namespace velmora::platform {
-namespace {
-
-// The attributes of what the path leads to. GetFileAttributesW would describe a junction or a
-// symbolic link itself; opening the path follows it to its target, and fails when it is gone.
-std::optional<DWORD> targetAttributes(const std::filesystem::path& path) {
-    if (path.empty()) {
-        return std::nullopt;
-    }
-    HANDLE file =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    BY_HANDLE_FILE_INFORMATION information{};
-    BOOL read = GetFileInformationByHandle(file, &information);
-    CloseHandle(file);
-    if (!read) {
-        return std::nullopt;
-    }
-    return information.dwFileAttributes;
-}
-
-}  // namespace
 
 bool fileExists(const std::filesystem::path& path) {
-    std::optional<DWORD> attributes = targetAttributes(path);
-    return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    std::optional<BY_HANDLE_FILE_INFORMATION> target = targetInformation(path);
+    return target && (target->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool dirExists(const std::filesystem::path& path) {
-    std::optional<DWORD> attributes = targetAttributes(path);
-    return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::optional<BY_HANDLE_FILE_INFORMATION> target = targetInformation(path);
+    return target && (target->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace velmora::platform

@@ -2,13 +2,86 @@
 
 #include <windows.h>
 
+#include <string>
 #include <tlhelp32.h>
+#include <utility>
+#include <vector>
 
 #include "core/text.hpp"
 #include "platform/windows/last_error.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace velmora::platform {
+namespace {
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (handle_ != nullptr) {
+            CloseHandle(handle_);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+// The user of a process's token, as its SID's bytes; empty when the token cannot be read.
+std::vector<unsigned char> tokenUser(HANDLE process) {
+    HANDLE rawToken = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &rawToken)) {
+        return {};
+    }
+    const Handle token(rawToken);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
+        return {};
+    }
+    PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    if (!IsValidSid(sid)) {
+        return {};
+    }
+    const auto* bytes = static_cast<const unsigned char*>(sid);
+    return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
+}
+
+bool stillRunning(HANDLE process) {
+    DWORD exitCode = 0;
+    return GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+}
+
+ProcessOwner ownerOf(HANDLE process) {
+    if (!stillRunning(process)) {
+        return ProcessOwner::ended;
+    }
+    static const std::vector<unsigned char> currentUser = tokenUser(GetCurrentProcess());
+    std::vector<unsigned char> user = tokenUser(process);
+    return !user.empty() && user == currentUser ? ProcessOwner::currentUser
+                                                : ProcessOwner::otherUser;
+}
+
+// A process opened with `rights`, or why it could not be: an id that names no process any more
+// is ERROR_INVALID_PARAMETER.
+struct Opened {
+    HANDLE handle = nullptr;
+    ProcessOwner ownerWhenClosed = ProcessOwner::otherUser;
+};
+Opened openProcess(std::uint32_t id, DWORD rights) {
+    HANDLE process = OpenProcess(rights, FALSE, id);
+    if (process != nullptr) {
+        return {process};
+    }
+    return {nullptr, GetLastError() == ERROR_INVALID_PARAMETER ? ProcessOwner::ended
+                                                               : ProcessOwner::otherUser};
+}
+
+}  // namespace
 
 std::vector<std::uint32_t> processIdsNamed(std::string_view imageName) {
     std::vector<std::uint32_t> ids;
@@ -28,15 +101,34 @@ std::vector<std::uint32_t> processIdsNamed(std::string_view imageName) {
     return ids;
 }
 
-Status terminateProcess(std::uint32_t id) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-    if (process == nullptr) {
-        return Failure{lastErrorText(), ErrorKind::refused};
+ProcessOwner processOwner(std::uint32_t id) {
+    Opened opened = openProcess(id, PROCESS_QUERY_LIMITED_INFORMATION);
+    if (opened.handle == nullptr) {
+        return opened.ownerWhenClosed;
     }
-    Status ended =
-        TerminateProcess(process, 1) ? Status{} : Failure{lastErrorText(), ErrorKind::refused};
-    CloseHandle(process);
-    return ended;
+    const Handle process(opened.handle);
+    return ownerOf(process.get());
+}
+
+Result<ProcessOwner> terminateOwnProcess(std::uint32_t id) {
+    // Not inheritable: the handle never outlives this call in a child.
+    Opened opened = openProcess(id, PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION);
+    if (opened.handle == nullptr) {
+        return opened.ownerWhenClosed;
+    }
+    const Handle process(opened.handle);
+    if (ProcessOwner owner = ownerOf(process.get()); owner != ProcessOwner::currentUser) {
+        return owner;
+    }
+    if (!TerminateProcess(process.get(), 1)) {
+        std::string why = lastErrorText();
+        // A process that ended in between refuses to be terminated; it is stopped all the same.
+        if (!stillRunning(process.get())) {
+            return ProcessOwner::ended;
+        }
+        return Failure{std::move(why), ErrorKind::refused};
+    }
+    return ProcessOwner::currentUser;
 }
 
 }  // namespace velmora::platform

@@ -1,5 +1,7 @@
 #include <thread>
 
+#include "app/config.hpp"
+#include "core/utf8.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/steam_client.hpp"
 #include "steam/game_install.hpp"
@@ -10,7 +12,13 @@ namespace velmora {
 
 ProvisioningHooks launcherProvisioningHooks() {
     ProvisioningHooks hooks;
-    hooks.findGame = [] { return findDayZExe(); };
+    hooks.findGame = []() -> Result<std::string> {
+        Result<std::filesystem::path> game = findDayZExe(loadConfig());
+        if (!game) {
+            return game.failure();
+        }
+        return pathToUtf8(*game);
+    };
     hooks.findLibrary = [](const std::filesystem::path& gameExecutable) {
         ClientLibrarySearch search;
         search.gameExecutable = gameExecutable;

@@ -34,6 +34,8 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
     FakeA2SScript second;
     second.info.name = "Second";
     second.info.players = 3;
+    second.info.keywords = "external,lqs4,13:30";
+    second.info.passworded = true;
     FakeA2SServer server("127.0.0.1", {FakeA2SScript{}, silent, second});
 
     List<ServerStatus> manifest =
@@ -46,6 +48,10 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
     (*manifest)[1].Name = "Named by the manifest";
     (*manifest)[1].Players = 7;
     (*manifest)[1].Online = true;
+    // What only an answer can say is not carried over from the manifest.
+    (*manifest)[1].Queue = 5;
+    (*manifest)[1].TimeOfDay = "12:00";
+    (*manifest)[1].FirstPersonOnly = (*manifest)[1].BattlEye = (*manifest)[1].Passworded = true;
 
     const auto start = std::chrono::steady_clock::now();
     const std::vector<ServerStatus> servers = getServers(manifest, {3, 200ms});
@@ -70,6 +76,11 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
     ASSERT_TRUE(a.Mods.has_value());
     EXPECT_EQ((*a.Mods)[0].ID, "1559212036");
     EXPECT_EQ(a.Port, 2302);
+    EXPECT_EQ(a.Queue, 0);
+    EXPECT_EQ(a.TimeOfDay, "06:00");
+    EXPECT_TRUE(a.FirstPersonOnly);
+    EXPECT_TRUE(a.BattlEye);
+    EXPECT_FALSE(a.Passworded);
 
     const ServerStatus& b = servers[1];
     EXPECT_EQ(b.Label, "B");
@@ -77,12 +88,19 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
     EXPECT_EQ(b.Error, std::error_code(asio::error::timed_out).message());
     EXPECT_EQ(b.Name, "Named by the manifest");
     EXPECT_EQ(b.Players, 7);
+    EXPECT_EQ(b.Queue, 0);
+    EXPECT_EQ(b.TimeOfDay, "");
+    EXPECT_FALSE(b.FirstPersonOnly || b.BattlEye || b.Passworded);
     EXPECT_EQ(server.requestCount(1), 3u);
 
     EXPECT_EQ(servers[2].Label, "C");
     EXPECT_TRUE(servers[2].Online);
     EXPECT_EQ(servers[2].Name, "Second");
     EXPECT_EQ(servers[2].Players, 3);
+    EXPECT_EQ(servers[2].Queue, 4);
+    EXPECT_EQ(servers[2].TimeOfDay, "13:30");
+    EXPECT_FALSE(servers[2].FirstPersonOnly || servers[2].BattlEye);
+    EXPECT_TRUE(servers[2].Passworded);
 }
 
 TEST(GetServers, EveryServerLandsInItsOwnSlot) {

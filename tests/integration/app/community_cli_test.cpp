@@ -23,6 +23,7 @@ TEST(CommunityCli, ReadsTheSiteNamedOnTheCommandLine) {
     }
     testsupport::TemporaryAppData appData;
     testsupport::FakeA2SScript answering;
+    answering.info.keywords = "battleye,lqs4,22:40";
     answering.info.players = 7;
     answering.info.maxPlayers = 50;
     answering.info.map = "sakhal";
@@ -76,8 +77,31 @@ TEST(CommunityCli, ReadsTheSiteNamedOnTheCommandLine) {
     EXPECT_NE(first.find("да"), std::string::npos) << first;
     EXPECT_NE(first.find("7/50"), std::string::npos) << first;
     EXPECT_NE(first.find("sakhal"), std::string::npos) << first;
+    EXPECT_NE(header.find("Очередь  Время"), std::string::npos) << header;
+    EXPECT_NE(first.find("7/50    4        22:40"), std::string::npos) << first;
     EXPECT_TRUE(second.starts_with("Test #2")) << table.out;
     EXPECT_NE(second.find("нет"), std::string::npos) << second;
+}
+
+// The command as admins run it against one server: its own mod list, no community needed.
+TEST(CommunityCli, PrintsAServersOwnModList) {
+    testsupport::FakeA2SScript modded;
+    modded.rules.dlcFlags = 0x1;
+    modded.rules.description = "Velmora <Modded>";
+    modded.rules.mods = {{.id = 1559212036, .name = "CF"}, {.id = 0, .name = "Pack"}};
+    modded.rulesPieceSize = 60;
+    testsupport::FakeA2SServer server("127.0.0.1", {modded});
+
+    const Outcome rules =
+        velmora({"call", "GetServerRules", "\"127.0.0.1\"", std::to_string(server.ports()[0])});
+    ASSERT_EQ(rules.status, 0) << rules.err;
+    EXPECT_EQ(rules.out, R"({"mods":[{"id":"1559212036","name":"CF"},{"id":"","name":"Pack"}],)"
+                         R"("dlc":["Livonia"],"description":"Velmora \u003cModded\u003e"})"
+                         "\n");
+
+    const Outcome refused = velmora({"call", "GetServerRules", "\"127.0.0.1\"", "70000"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(refused.err.empty());
 }
 
 }  // namespace

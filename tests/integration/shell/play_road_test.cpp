@@ -2,6 +2,7 @@
 // service and game servers, Steam with a signed-in account and its Workshop, the game, Discord),
 // driven by WebKitWebDriver. Every wait is a bounded poll with a generous limit; where the test
 // must see a moment of the download, the fake Steam holds it there until the test has seen it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -31,17 +32,26 @@ using testsupport::waitFor;
 
 constexpr std::chrono::seconds patience{60};
 
-// What the player sees of the list and the action bar, whitespace folded.
+// What the player sees of the list and the action bar, whitespace folded, and where the focus
+// is: "card " and its label for a server card.
 constexpr const char* pageSnapshot = R"(
     const text = (element) => element?.textContent.replace(/\s+/g, " ").trim() ?? "";
     const bar = document.querySelector(".actionbar");
     const button = bar?.querySelector("button");
+    const active = document.activeElement === document.body ? null : document.activeElement;
     return {
+      focused: active?.matches(".srv") ? "card " + text(active.querySelector(".srv-name > span"))
+                                       : text(active),
+      ring: active ? getComputedStyle(active).outlineStyle + " " +
+                     getComputedStyle(active).outlineColor : "",
       servers: Array.from(document.querySelectorAll(".srv"), (card) => ({
         label: text(card.querySelector(".srv-name > span")),
         badge: text(card.querySelector(".badge")),
         sub: text(card.querySelector(".srv-sub")),
         players: text(card.querySelector(".players")),
+        tags: Array.from(card.querySelectorAll(".srv-tags .tag"), text).join(" | "),
+        mods: text(card.querySelector(".srv-mods .mods-h")) + ": " +
+            text(card.querySelector(".srv-mods .mods-list")),
         online: card.querySelector(".dot.on") !== null,
       })),
       caption: text(bar?.querySelector(".lbl")),
@@ -149,6 +159,13 @@ class PlayRoad : public ::testing::Test {
         return ::testing::AssertionFailure() << "nothing to click at " << xpath;
     }
 
+    static ::testing::AssertionResult press(const std::vector<std::string>& keys) {
+        if (session_->driver().press(keys)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the driver refused the keys";
+    }
+
     static inline std::filesystem::path folder_;
     static inline std::unique_ptr<DemoMachine> demo_;
     static inline std::unique_ptr<LauncherSession> session_;
@@ -161,7 +178,22 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
     EXPECT_EQ(listed[2]["sub"], "Chernarus · в сети · 2 mods");
     EXPECT_EQ(listed[2]["players"], "48/60");
     EXPECT_EQ(listed[3]["badge"], "Требует DLC");
+    // What the demo's servers say of themselves: the time, a queue, first person only, and a DLC
+    // that only the server names (Frostline's server has the badge instead).
+    EXPECT_EQ(listed[0]["tags"], "09:30");
+    EXPECT_EQ(listed[1]["tags"], "22:40 | 1-е лицо | Очередь: 3");
+    EXPECT_EQ(listed[3]["tags"], "13:05 | 1-е лицо");
 
+    ASSERT_TRUE(click(cardXPath("Velmora Modded #1")));
+    ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["selected"] == "Velmora Modded #1" && seen["button"] == "Играть" &&
+               seen["servers"][2]["mods"] == "Моды сервера · 2: CF · Community-Online-Tools";
+    }));
+    ASSERT_TRUE(click(cardXPath("Velmora Lite #2")));
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["servers"][1]["tags"] == "22:40 | 1-е лицо | Очередь: 3 | Нужно DLC: Livonia" &&
+               seen["servers"][1]["mods"] == "Сервер без модов: ";
+    }));
     ASSERT_TRUE(click(cardXPath("Velmora Modded #1")));
     ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
         return seen["selected"] == "Velmora Modded #1" && seen["button"] == "Играть";
@@ -275,6 +307,69 @@ TEST_F(PlayRoad, LaunchWithoutTheGameShowsTheErrorInTheToast) {
     EXPECT_EQ(page()["button"], "Играть");
     EXPECT_FALSE(demo_->startedGame());
     std::filesystem::rename(game.string() + ".away", game);
+}
+
+TEST_F(PlayRoad, KeysAloneChooseAServerPlayItAndStopIt) {
+    namespace key = testsupport::key;
+    ASSERT_TRUE(listFilledWithLiveServers());
+    const nlohmann::json listed = page()["servers"];
+    std::vector<std::string> cards;
+    for (const auto& server : listed) {
+        cards.push_back("card " + server["label"].get<std::string>());
+    }
+
+    // Tab reaches the list at its one stop; the arrows walk it to the second server.
+    for (int step = 0; step < 20 && !page()["focused"].get<std::string>().starts_with("card ");
+         ++step) {
+        ASSERT_TRUE(press({key::tab}));
+    }
+    const auto at = [&] {
+        const std::string focused = page()["focused"];
+        return std::find(cards.begin(), cards.end(), focused) - cards.begin();
+    };
+    ASSERT_LT(at(), 4) << page().dump(2);
+    for (int step = 0; step < 4 && at() != 1; ++step) {
+        ASSERT_TRUE(press({at() > 1 ? key::arrowUp : key::arrowDown}));
+    }
+    ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["focused"] == "card Velmora Lite #2" && seen["selected"] == "Velmora Lite #2" &&
+               seen["ring"] == "solid rgb(193, 68, 14)";
+    }));
+
+    // Enter plays; without the game the error shows, and Escape takes it away.
+    const std::filesystem::path game = demo_->gameExecutable();
+    std::filesystem::rename(game, game.string() + ".away");
+    ASSERT_TRUE(press({key::enter}));
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["toast"] == "Ошибка: DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках";
+    }));
+    ASSERT_TRUE(press({key::escape}));
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) { return seen["toast"] == ""; }));
+    std::filesystem::rename(game.string() + ".away", game);
+
+    demo_->forgetStartedGame();
+    ASSERT_TRUE(press({key::enter}));
+    ASSERT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["button"] == "Закрыть игру" && seen["focused"] == "card Velmora Lite #2";
+    }));
+    std::optional<testsupport::StandInRecord> started;
+    ASSERT_TRUE(waitFor([&] { return (started = demo_->startedGame()).has_value(); }, patience));
+    EXPECT_EQ(started->arguments,
+              std::vector<std::string>({"-connect=127.0.0.1", "-port=2402", "-nolauncher",
+                                        "-world=empty", "-name=Strazh_77", "-dologs"}));
+
+    // The next stop after the list is the action button; pressed, it stops the game, and the
+    // focus stays on the play button that takes its place.
+    ASSERT_TRUE(press({key::tab}));
+    EXPECT_TRUE(
+        pageShows([](const nlohmann::json& seen) { return seen["focused"] == "Закрыть игру"; }));
+    ASSERT_TRUE(press({key::enter}));
+    EXPECT_TRUE(waitFor([&] { return !gameRuns(started->processId); }, patience))
+        << "the game still runs";
+    EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
+        return seen["button"] == "Играть" && seen["focused"] == "Играть" &&
+               seen["ring"] == "solid rgb(193, 68, 14)";
+    }));
 }
 
 }  // namespace

@@ -10,6 +10,10 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
+nlohmann::json keyStroke(const char* type, const std::string& key) {
+    return {{"type", type}, {"value", key}};
+}
+
 }  // namespace
 
 nlohmann::json WebDriver::send(const std::string& method, const std::string& path,
@@ -69,6 +73,33 @@ bool WebDriver::click(const std::string& xpath) const {
     const std::string id = element.begin().value().get<std::string>();
     nlohmann::json clicked = session("POST", "/element/" + id + "/click", nlohmann::json::object());
     return !(clicked.is_object() && clicked.contains("error"));
+}
+
+bool WebDriver::performKeys(const nlohmann::json& strokes) const {
+    nlohmann::json pressed =
+        session("POST", "/actions",
+                {{"actions", {{{"type", "key"}, {"id", "keyboard"}, {"actions", strokes}}}}});
+    return !(pressed.is_object() && pressed.contains("error"));
+}
+
+bool WebDriver::press(const std::vector<std::string>& keys) const {
+    nlohmann::json strokes = nlohmann::json::array();
+    for (const std::string& key : keys) {
+        strokes.push_back(keyStroke("keyDown", key));
+        strokes.push_back(keyStroke("keyUp", key));
+    }
+    return performKeys(strokes);
+}
+
+bool WebDriver::pressTogether(const std::vector<std::string>& keys) const {
+    nlohmann::json strokes = nlohmann::json::array();
+    for (const std::string& key : keys) {
+        strokes.push_back(keyStroke("keyDown", key));
+    }
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        strokes.push_back(keyStroke("keyUp", *key));
+    }
+    return performKeys(strokes);
 }
 
 void WebDriver::endSession() {

@@ -1,10 +1,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace velmora::testsupport {
+
+// WebDriver's values for the keys that have no character of their own.
+namespace key {
+inline constexpr const char* tab = "\uE004";
+inline constexpr const char* enter = "\uE007";
+inline constexpr const char* escape = "\uE00C";
+inline constexpr const char* pageDown = "\uE00F";
+inline constexpr const char* control = "\uE009";
+inline constexpr const char* arrowUp = "\uE013";
+inline constexpr const char* arrowDown = "\uE015";
+}  // namespace key
 
 // The few WebDriver commands the window tests send, over HTTP on loopback.
 class WebDriver {
@@ -26,6 +38,13 @@ class WebDriver {
     // Clicks the first element that `xpath` finds, as the player would: false when there is
     // none or the click was refused.
     bool click(const std::string& xpath) const;
+    // Presses and lets go of each key in turn, on whatever the page has focused, as the player
+    // would on a keyboard: false when the driver refused. A key is a `key::` value or a
+    // character.
+    bool press(const std::vector<std::string>& keys) const;
+    // Holds the keys down together, in order, then lets them go: a shortcut such as Control
+    // and Page Down.
+    bool pressTogether(const std::vector<std::string>& keys) const;
     // Runs `script` in the page; it ends by calling `done(value)`, its last argument.
     nlohmann::json executeAsync(const std::string& script) const {
         return session("POST", "/execute/async",
@@ -34,6 +53,8 @@ class WebDriver {
     }
 
   private:
+    bool performKeys(const nlohmann::json& strokes) const;
+
     std::string base_;
     std::string sessionId_;
 };

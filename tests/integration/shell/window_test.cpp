@@ -178,6 +178,49 @@ TEST_F(LauncherWindow, RefusesFramesAndNavigationAwayFromThePage) {
     EXPECT_EQ(run("return typeof window.velmora?.call"), "function") << "the page is still there";
 }
 
+// A controller reaches the page through the Gamepad API, which the engine offers only to a
+// secure page: the launcher's own scheme counts as one.
+TEST_F(LauncherWindow, OffersTheGamepadApi) {
+    nlohmann::json offered = run(R"(
+        const reading = typeof navigator.getGamepads === "function" ? navigator.getGamepads() : null;
+        return {
+          secure: window.isSecureContext,
+          reading: reading === null ? "none" : Object.prototype.toString.call(reading),
+          announced: "ongamepadconnected" in window,
+        };)");
+    EXPECT_EQ(offered, nlohmann::json(
+                           {{"secure", true}, {"reading", "[object Array]"}, {"announced", true}}));
+}
+
+// The Deck's screen, 1280 by 800 at scale 1: in this engine too, no view is wider than the
+// window, and the keys switch between them.
+TEST_F(LauncherWindow, EveryViewFitsTheDecksScreen) {
+    namespace key = testsupport::key;
+    driver_->session("POST", "/window/rect", {{"width", 1280}, {"height", 800}});
+    ASSERT_EQ(run("return [window.innerWidth, window.innerHeight]"), nlohmann::json({1280, 800}));
+    constexpr const char* layout = R"(
+        const wide = [];
+        for (const element of document.querySelectorAll(".app *")) {
+          if (element.closest(".glow, .wall, input") !== null) continue;
+          const box = element.getBoundingClientRect();
+          const overflow = getComputedStyle(element).overflowX;
+          if (box.width > 0 && (box.right > window.innerWidth + 0.5 || box.left < -0.5 ||
+              ((overflow === "auto" || overflow === "scroll") &&
+               element.scrollWidth > element.clientWidth))) {
+            wide.push(element.className);
+          }
+        }
+        return { view: document.querySelector(".hero h1")?.textContent, wide };)";
+    for (const char* view : {"Выбери сервер и заходи", "Новости", "Настройки"}) {
+        nlohmann::json seen;
+        EXPECT_TRUE(
+            waitFor([&] { return (seen = run(layout))["view"] == view; }, std::chrono::seconds(10)))
+            << seen;
+        EXPECT_EQ(seen["wide"], nlohmann::json::array()) << view;
+        EXPECT_TRUE(driver_->pressTogether({key::control, key::pageDown}));
+    }
+}
+
 TEST_F(LauncherWindow, WinCloseWhileACallIsPendingEndsTheLauncher) {
     // The server list takes a while to gather; its reply comes after the quit and is dropped.
     run(R"(

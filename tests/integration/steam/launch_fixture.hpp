@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config.hpp"
 #include "core/utf8.hpp"
 #include "fake_steam.hpp"
 #include "platform/environment_variables.hpp"
@@ -16,7 +15,9 @@ namespace velmora {
 
 // A fake Steam with the game installed in it, and stand-ins for whatever the launcher starts:
 // on Windows the game itself (DayZ_x64.exe, and DayZ_BE.exe when a test adds it), on Linux the
-// `steam` and `flatpak` programs, found on PATH. Each records what it was given.
+// `steam` and `flatpak` programs, found on PATH. Each records what it was given. A launch is
+// handed `settings` as its snapshot; a fresh AppData keeps the settings file of whatever reads
+// one on the launcher's behalf (the command line, provisioning) away from the user's own.
 class LaunchTest : public ::testing::Test {
   protected:
     explicit LaunchTest(testsupport::SteamLayout layout = testsupport::SteamLayout::standard)
@@ -58,8 +59,13 @@ class LaunchTest : public ::testing::Test {
         return pathToUtf8(std::filesystem::canonical(pathFromUtf8(gameFolder)));
     }
 
+    // A mod's Workshop folder, where the fake Steam puts it.
+    std::string workshopFolder(std::string_view id) const {
+        return pathToUtf8(workshopDir(pathFromUtf8(exe)) / pathFromUtf8(id));
+    }
+
     Status launch(const std::string& nick, const std::vector<ModInfo>& mods = {}) {
-        return launchGame("127.0.0.1", 2302, nick, mods, steps);
+        return launchGame({"127.0.0.1", 2302, nick, mods}, settings, steps);
     }
 
     const std::optional<std::string> previousPath = platform::environmentVariable("PATH");
@@ -68,6 +74,7 @@ class LaunchTest : public ::testing::Test {
     const std::vector<std::string> steamCommand = platform::steamLaunchCommand();
     const bool throughSteam = !steamCommand.empty();
     std::filesystem::path record = steam.root() / "started.json";
+    Config settings{"Survivor", "", ""};
     std::string exe;
     std::string gameFolder;
     LaunchSteps steps;

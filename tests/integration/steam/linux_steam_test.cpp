@@ -1,5 +1,6 @@
 // The Linux port's own rules: where Steam is found, when registry.vdf is trusted, how Steam
 // is asked to start the game, and how the game's process is recognised under Proton.
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.hpp"
+#include "fake_mods.hpp"
 #include "fake_steam.hpp"
 #include "launch_fixture.hpp"
 #include "platform/environment_variables.hpp"
@@ -22,6 +24,7 @@
 #include "steam/game_install.hpp"
 #include "steam/game_process.hpp"
 #include "steam/steam_user.hpp"
+#include "within.hpp"
 
 extern char** environ;
 
@@ -43,7 +46,7 @@ TEST(LinuxSteam, FindsEachLayoutAndHowItStartsGames) {
         testsupport::FakeSteam steam(layout);
         const std::string expected =
             pathToUtf8(std::filesystem::canonical(steam.root()) / pathFromUtf8(folder));
-        EXPECT_EQ(*steamPath(), expected) << folder;
+        EXPECT_EQ(pathToUtf8(*steamPath()), expected) << folder;
         EXPECT_EQ(platform::steamLaunchCommand(), command) << folder;
     }
 }
@@ -57,13 +60,13 @@ TEST(LinuxSteam, TakesTheFirstFolderThatHoldsSteamapps) {
     std::filesystem::path other = steam.root() / "OtherSteam";
     std::filesystem::create_directories(other);
     platform::setEnvironmentVariable("STEAM_DIR", other.string());
-    EXPECT_EQ(*steamPath(), real(pathFromUtf8(steam.steamFolder())));
+    EXPECT_EQ(pathToUtf8(*steamPath()), real(pathFromUtf8(steam.steamFolder())));
     std::filesystem::create_directories(other / "steamapps");
-    EXPECT_EQ(*steamPath(), real(other));
+    EXPECT_EQ(pathToUtf8(*steamPath()), real(other));
     platform::setEnvironmentVariable("STEAM_DIR", std::nullopt);
 
     steam.forget();
-    Result<std::string> missing = steamPath();
+    Result<std::filesystem::path> missing = steamPath();
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(),
               "Steam не найден: нет папки steamapps ни в одной из папок ~/.steam/root, "
@@ -73,7 +76,57 @@ TEST(LinuxSteam, TakesTheFirstFolderThatHoldsSteamapps) {
               "~/snap/steam/common/.local/share/Steam");
 }
 
-TEST(LinuxSteam, TrustsActiveUserOnlyWhileItsSteamProcessRuns) {
+// A process of another user, named as the game is, that stays until it is ended; nothing when
+// this test cannot start one (only root may run a program as another user).
+class OtherUsersProcess {
+  public:
+    explicit OtherUsersProcess(const std::filesystem::path& folder) {
+        if (geteuid() != 0) {
+            return;
+        }
+        std::filesystem::create_directories(folder);
+        std::filesystem::path program = folder / "DayZ_x64.exe";
+        std::filesystem::copy_file(testsupport::standInProgram(), program);
+        std::filesystem::permissions(folder, std::filesystem::perms::all);
+        std::string path = program.string();
+        std::string stay = "--stay";
+        std::string seconds = "60";
+        char* argv[] = {path.data(), stay.data(), seconds.data(), nullptr};
+        pid_ = fork();
+        if (pid_ == 0) {
+            // nobody on Debian; only calls safe after a fork until the exec.
+            if (setgid(65534) == 0 && setuid(65534) == 0) {
+                execv(argv[0], argv);
+            }
+            _exit(127);
+        }
+    }
+    ~OtherUsersProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    OtherUsersProcess(const OtherUsersProcess&) = delete;
+    OtherUsersProcess& operator=(const OtherUsersProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    std::uint32_t id() const { return static_cast<std::uint32_t>(pid_); }
+    // Until the child has become the stand-in, its name is still this test's.
+    bool runsAsTheGame() const {
+        std::vector<std::uint32_t> ids = platform::processIdsNamed("DayZ_x64.exe");
+        return std::find(ids.begin(), ids.end(), id()) != ids.end();
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+constexpr const char* needsRoot =
+    "starting a process as another user needs root; the rule itself is tested with a table "
+    "(GameProcessRule) in both lanes";
+
+TEST(LinuxSteam, TrustsActiveUserOnlyWhileThePlayersSteamProcessRuns) {
     for (testsupport::SteamLayout layout :
          {testsupport::SteamLayout::standard, testsupport::SteamLayout::flatpak}) {
         testsupport::FakeSteam steam(layout);
@@ -84,6 +137,12 @@ TEST(LinuxSteam, TrustsActiveUserOnlyWhileItsSteamProcessRuns) {
         steam.setActiveUser(22202, 2147483646);
         EXPECT_EQ(currentSteamID64(), "76561198000000001");
         steam.setActiveUser(22202, 0);
+        EXPECT_EQ(currentSteamID64(), "76561198000000001");
+        // The system's first process is never the player's Steam, whoever runs it.
+        steam.setActiveUser(22202, 1);
+        EXPECT_EQ(currentSteamID64(), "76561198000000001");
+        // An account number beyond 32 bits names no individual account.
+        steam.setActiveUser(18370182875749285893ULL);  // 2^64 - base + 5
         EXPECT_EQ(currentSteamID64(), "76561198000000001");
         // A damaged file counts as no file.
         steam.writeSteamFile("../../../.steam/registry.vdf", "\"Registry\" { \"HKCU\" {");
@@ -126,10 +185,26 @@ TEST(LinuxSteam, AFifoInPlaceOfASteamFileCountsAsNoFileAtOnce) {
     }
 }
 
-TEST(LinuxSteam, AddsTheBaseInUnsignedArithmetic) {
+// Another user on the same machine: their Steam does not name this player's account, their game
+// is neither counted nor stopped.
+TEST(LinuxSteam, AnotherUsersSteamAndGameAreNotThePlayers) {
     testsupport::FakeSteam steam;
-    steam.setActiveUser(18370182875749285893ULL);  // 2^64 - base + 5
-    EXPECT_EQ(currentSteamID64(), "5");
+    OtherUsersProcess other(steam.root() / "other");
+    if (!other.started()) {
+        GTEST_SKIP() << needsRoot;
+    }
+    ASSERT_TRUE(within(std::chrono::seconds(20), [&] { return other.runsAsTheGame(); }));
+    EXPECT_EQ(platform::processOwner(other.id()), platform::ProcessOwner::otherUser);
+
+    steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
+    steam.setActiveUser(22202, other.id());
+    EXPECT_EQ(currentSteamID64(), "76561198000000001");
+
+    std::vector<std::uint32_t> ids = dayzPIDs();
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), other.id()), ids.end());
+    EXPECT_TRUE(stopGame());
+    EXPECT_EQ(*platform::terminateOwnProcess(other.id()), platform::ProcessOwner::otherUser);
+    EXPECT_TRUE(other.runsAsTheGame()) << "another user's game is never ended";
 }
 
 // Under Proton the game's process may bear another name while its command line starts with
@@ -164,7 +239,8 @@ TEST(LinuxSteam, RecognisesTheGameByTheFirstWordOfItsCommandLine) {
 
 TEST(LinuxSteam, NeverSignalsAProcessGroupOrEveryProcess) {
     for (std::uint32_t id : {0u, 0xFFFFFFFFu, 0x80000000u}) {
-        EXPECT_FALSE(platform::terminateProcess(id)) << id;
+        EXPECT_EQ(*platform::terminateOwnProcess(id), platform::ProcessOwner::ended) << id;
+        EXPECT_EQ(platform::processOwner(id), platform::ProcessOwner::ended) << id;
     }
 }
 
@@ -183,18 +259,9 @@ TEST_F(FlatpakLaunch, GoesThroughFlatpak) {
                                            "-world=empty", "-name=Nick"}));
 }
 
-std::vector<ModInfo> manyMods(std::size_t count) {
-    std::vector<ModInfo> mods;
-    for (std::size_t i = 0; i < count; ++i) {
-        mods.push_back(
-            {std::to_string(2000000000 + i), "Quite A Long Mod Name " + std::to_string(i)});
-    }
-    return mods;
-}
-
 // Steam drops a command line over about 1000 bytes without a word.
 TEST_F(LaunchTest, LongModListsGetCompactLinkNamesToStayUnderSteamsLimit) {
-    std::vector<ModInfo> mods = manyMods(60);
+    std::vector<ModInfo> mods = testsupport::manyMods(60);
     for (const ModInfo& mod : mods) {
         steam.addWorkshopItem(steam.steamFolder(), mod.ID);
     }
@@ -204,8 +271,7 @@ TEST_F(LaunchTest, LongModListsGetCompactLinkNamesToStayUnderSteamsLimit) {
     EXPECT_TRUE(started->arguments[2].starts_with("-mod=@x2qxvk;@x2qxvl;"))
         << started->arguments[2];
     EXPECT_LT(commandLineBytes(started->arguments), steamArgumentLimit);
-    EXPECT_TRUE(
-        std::filesystem::exists(pathFromUtf8(joinPath(gameFolder, {"@x2qxvk", "meta.cpp"}))));
+    EXPECT_TRUE(std::filesystem::exists(pathFromUtf8(gameFolder) / "@x2qxvk" / "meta.cpp"));
 }
 
 TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLinked) {
@@ -214,7 +280,7 @@ TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLin
         provisioned = true;
         return Status{};
     };
-    Status failed = launch("Nick", manyMods(110));
+    Status failed = launch("Nick", testsupport::manyMods(110));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(),
               "Командная строка для Steam слишком длинная: 968 байт, а Steam принимает меньше "
@@ -225,8 +291,65 @@ TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLin
     using Entries = std::filesystem::directory_iterator;
     EXPECT_EQ(std::distance(Entries(pathFromUtf8(gameFolder)), Entries()), 1) << "nothing linked";
 
-    ASSERT_TRUE(saveConfig({"", "", std::string(900, 'x')}).ok());
+    settings.Params = std::string(900, 'x');
     EXPECT_TRUE(launch("Nick").error().ends_with("Сократите параметры запуска в настройках"));
+    settings.Params.clear();
+    EXPECT_TRUE(
+        launch(std::string(900, 'n')).error().starts_with("Ник слишком длинный (символов: 900)"));
+}
+
+// An empty or relative PATH element names the working folder, which is the game folder when
+// Steam is started: a program called steam lying there must never be the one started.
+TEST_F(LaunchTest, SteamIsFoundOnPathBeforeTheWorkingFolderChanges) {
+    const std::filesystem::path planted = pathFromUtf8(gameFolder) / "steam";
+    std::filesystem::copy_file(testsupport::standInProgram(), planted);
+    const std::filesystem::path bin = steam.root() / "bin";
+    for (std::string path : {std::string(":"), std::string("::."), std::string(".:bin")}) {
+        platform::setEnvironmentVariable("PATH", path);
+        EXPECT_EQ(launch("Nick").error(),
+                  "Не удалось запустить Steam: программа steam не найдена ни в одной папке из PATH")
+            << path;
+        EXPECT_FALSE(testsupport::readStandInRecord(record)) << path;
+    }
+    platform::setEnvironmentVariable("PATH", "::" + bin.string() + ":.");
+    ASSERT_TRUE(launch("Nick"));
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->arguments[0], "-applaunch");
+}
+
+// Steam starts its own copy of the game, so the mods are linked into that copy, and a settings'
+// path to another one is not silently passed over.
+TEST_F(LaunchTest, LinksGoWhereSteamStartsTheGameAndAnotherCopyInTheSettingsIsNamed) {
+    steam.addWorkshopItem(steam.steamFolder(), "1");
+    const std::string outside = steam.addLibrary("Outside");
+    const std::string outsideExe = steam.installGame(outside);
+    const std::vector<ModInfo> mods = {{"1", "CF"}};
+
+    settings.GamePath = outsideExe;
+    Status refused = launch("Nick", mods);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Steam запускает DayZ из своей библиотеки («" + exe +
+                                   "»), а в настройках указана другая копия («" + outsideExe +
+                                   "»). Очистите путь к игре в настройках или укажите в нём "
+                                   "копию из библиотеки Steam");
+    EXPECT_FALSE(testsupport::readStandInRecord(record));
+    EXPECT_FALSE(
+        std::filesystem::exists(pathFromUtf8(outside) / "steamapps" / "common" / "DayZ" / "@CF"));
+
+    // The same copy by another path is the same copy.
+    settings.GamePath = pathToUtf8(std::filesystem::path(steam.root()) / "home" / ".steam" /
+                                   "root" / "steamapps" / "common" / "DayZ" / "DayZ_x64.exe");
+    ASSERT_TRUE(launch("Nick", mods));
+    EXPECT_TRUE(std::filesystem::exists(pathFromUtf8(gameFolder) / "@CF" / "meta.cpp"));
+
+    // No copy in Steam's libraries at all.
+    std::filesystem::remove(pathFromUtf8(exe));
+    settings.GamePath = outsideExe;
+    EXPECT_EQ(launch("Nick", mods).error(),
+              "Steam запускает DayZ только из своих библиотек, а в них игры нет; копию из "
+              "настроек («" +
+                  outsideExe + "») он не запустит. Установите DayZ через Steam");
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ TEST(GetSteamUser, ChoosesTheMostRecentAccountElseTheFirst) {
         {"only exactly \"1\" marks it", {{ann, "Ann", "01"}, {bob, "Bob", ""}}, {ann, "Ann", ""}},
         {"no PersonaName", {{ann, "", "1"}}, {ann, "", ""}},
         {"13 digits are no account", {{"7656119800000", "Short", "1"}}, {}},
+        // A Steam id is 17 digits in the individual-account range.
+        {"18 digits are no account",
+         {{"765611980000000021", "Long", "1"}, {ann, "Ann", "0"}},
+         {ann, "Ann", ""}},
+        {"account number 0 is no account", {{"76561197960265728", "Zero", "1"}}, {}},
+        {"beyond 32 bits is no account", {{"76561202255233024", "Big", "1"}}, {}},
         {"no account at all", {}, {}},
     };
     for (const AccountCase& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/utf8.hpp"
 #include "fake_steam.hpp"
 #include "steam/game_install.hpp"
 #include "steam/steam_user.hpp"
@@ -21,10 +22,10 @@ TEST(WindowsRegistry, ReadsTheValuesAsSteamWritesThem) {
     testsupport::FakeSteam steam;
     steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
     // SteamPath is written with forward slashes; the folder comes back with backslashes.
-    Result<std::string> folder = steamPath();
+    Result<std::filesystem::path> folder = steamPath();
     ASSERT_TRUE(folder) << folder.error();
-    EXPECT_EQ(*folder, steam.steamFolder());
-    EXPECT_EQ(folder->find('/'), std::string::npos);
+    EXPECT_EQ(pathToUtf8(*folder), steam.steamFolder());
+    EXPECT_EQ(pathToUtf8(*folder).find('/'), std::string::npos);
 
     const std::uint64_t wide = 22202;
     setValue(processKey, L"ActiveUser", REG_QWORD, &wide, sizeof wide);
@@ -32,6 +33,11 @@ TEST(WindowsRegistry, ReadsTheValuesAsSteamWritesThem) {
     const DWORD narrow = 22202;
     setValue(processKey, L"ActiveUser", REG_DWORD, &narrow, sizeof narrow);
     EXPECT_EQ(currentSteamID64(), "76561197960287930");
+
+    // An account number beyond 32 bits names no individual account: the account file decides.
+    const std::uint64_t beyond = 18370182875749285893ULL;  // 2^64 - base + 5
+    setValue(processKey, L"ActiveUser", REG_QWORD, &beyond, sizeof beyond);
+    EXPECT_EQ(currentSteamID64(), "76561198000000001");
 }
 
 TEST(WindowsRegistry, UnreadableValuesFallBackOrFailWithTheRegistrysText) {
@@ -44,14 +50,14 @@ TEST(WindowsRegistry, UnreadableValuesFallBackOrFailWithTheRegistrysText) {
 
     const DWORD number = 7;
     setValue(steamKey, L"SteamPath", REG_DWORD, &number, sizeof number);
-    Result<std::string> notText = steamPath();
+    Result<std::filesystem::path> notText = steamPath();
     ASSERT_FALSE(notText);
     EXPECT_EQ(notText.failure().kind, ErrorKind::invalidInput);
     EXPECT_NE(notText.error(), "Steam не найден в реестре");
     EXPECT_FALSE(notText.error().empty());
 
     RegDeleteKeyValueW(HKEY_CURRENT_USER, steamKey, L"SteamPath");
-    Result<std::string> missing = steamPath();
+    Result<std::filesystem::path> missing = steamPath();
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.failure().kind, ErrorKind::notFound);
     EXPECT_NE(missing.error(), "Steam не найден в реестре");

@@ -53,8 +53,7 @@ class LaunchWithMods : public LaunchTest {
         ASSERT_TRUE(started);
         // Wine makes no junctions, so there the mods are named by their Workshop folders.
         std::string modParam = testsupport::runsUnderWine()
-                                   ? "-mod=" + joinPath(workshopDir(exe), {"1001"}) + ";" +
-                                         joinPath(workshopDir(exe), {"1002"})
+                                   ? "-mod=" + workshopFolder("1001") + ";" + workshopFolder("1002")
                                    : "-mod=@A;@B";
         EXPECT_EQ(started->arguments, received({modParam, "-connect=127.0.0.1", "-port=2302",
                                                 "-nolauncher", "-world=empty", "-name=Ann"}));

@@ -9,14 +9,14 @@
 namespace velmora::testsupport {
 namespace {
 
-// VDF writes each backslash of a value twice.
+// VDF writes a backslash or a quote of a value with a backslash before it.
 std::string vdfQuoted(std::string_view value) {
     std::string quoted = "\"";
     for (char c : value) {
-        quoted += c;
-        if (c == '\\') {
-            quoted += c;
+        if (c == '\\' || c == '"') {
+            quoted += '\\';
         }
+        quoted += c;
     }
     return quoted + "\"";
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "community/a2s/server_keywords.hpp"
 #include "core/text.hpp"
 
 namespace velmora {
@@ -38,11 +39,19 @@ TEST(A2SChallenge, NeedsMoreThanEightBytesWithAAtOffsetFour) {
     EXPECT_FALSE(isA2SChallenge(""));
 }
 
+// The fields every info reply carries up to the maximum players.
+struct BasicFields {
+    std::string Name;
+    std::string Map;
+    std::int64_t Players = 0;
+    std::int64_t Max = 0;
+};
+
 struct ReplyCase {
     const char* what;
     std::string reply;
     std::string error;  // empty when the reply reads
-    A2SInfo expected;
+    BasicFields expected;
 };
 
 class A2SInfoReply : public testing::TestWithParam<ReplyCase> {};
@@ -112,6 +121,83 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The fields after the maximum-players byte as a DayZ server sends them: bots, server type,
+// environment, visibility, VAC, the version, the extra data flags and what they announce.
+std::string laterFields(char visibility, unsigned char extraData, const std::string& announced) {
+    return std::string{'\0', 'd', 'w', visibility, '\x01'} + "1.26.159040\0"s +
+           static_cast<char>(extraData) + announced;
+}
+
+const std::string basicFields = "N\0M\0dayz\0DayZ\0\xAC\x5F\x0A\x3C"s;
+const std::string gamePort = "\xFE\x08"s;
+const std::string steamId = "\x01\x00\x00\x00\x00\x00\x40\x01"s;
+const std::string gameId = "\xAC\x5F\x03\x00\x00\x00\x00\x00"s;
+
+TEST(A2SInfoLaterFields, ReadsThePasswordAndTheKeywordsAfterTheExtraData) {
+    const std::string reply = infoReply(
+        basicFields + laterFields('\x01', 0x80 | 0x10 | 0x20 | 0x01,
+                                  gamePort + steamId + "battleye,no3rd,lqs7,21:05\0"s + gameId));
+    Result<A2SInfo> info = parseA2SInfo(reply);
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->Players, 10);
+    EXPECT_EQ(info->Max, 60);
+    EXPECT_TRUE(info->Passworded);
+    EXPECT_EQ(info->Queue, 7);
+    EXPECT_EQ(info->TimeOfDay, "21:05");
+    EXPECT_TRUE(info->FirstPersonOnly);
+    EXPECT_TRUE(info->BattlEye);
+
+    // Cut anywhere after the maximum players, the reply still reads, and each later field is
+    // either what the whole reply says or empty: never a value made of the wrong bytes.
+    const std::size_t afterMax = infoReply(basicFields).size();
+    for (std::size_t size = afterMax; size < reply.size(); ++size) {
+        Result<A2SInfo> cut = parseA2SInfo(std::string_view(reply).substr(0, size));
+        ASSERT_TRUE(cut.ok()) << size << ": " << cut.error();
+        EXPECT_EQ(cut->Max, 60) << size;
+        EXPECT_EQ(cut->Passworded, size > afterMax + 3) << size;
+        EXPECT_TRUE(cut->Queue == 0 || cut->Queue == 7) << size;
+        EXPECT_TRUE(cut->TimeOfDay.empty() || cut->TimeOfDay == "21:05") << size;
+        if (reply.compare(size - 1, 1, ",") == 0 && reply.compare(size - 5, 4, "lqs7") == 0) {
+            EXPECT_EQ(cut->Queue, 7) << "a tag with its comma is whole";
+        }
+    }
+}
+
+TEST(A2SInfoLaterFields, FollowsTheExtraDataFlags) {
+    struct Case {
+        const char* what;
+        std::string later;
+        bool passworded;
+        std::int64_t queue;
+        bool firstPersonOnly;
+    };
+    const std::string full(keywordFieldSize - 1 - 11, 'x');
+    const Case cases[] = {
+        {"keywords without the other fields", laterFields('\0', 0x20, "no3rd,lqs2\0"s), false, 2,
+         true},
+        {"the spectator port and name come before the keywords",
+         laterFields('\0', 0x40 | 0x20, "\x87\x69TV\0lqs3,no3rd\0"s), false, 3, true},
+        {"no keywords flag: the text after it is not keywords",
+         laterFields('\x01', 0x80, gamePort + "lqs4,no3rd\0"s), true, 0, false},
+        {"no extra data at all", laterFields('\0', 0x00, ""), false, 0, false},
+        {"keywords without their 00 byte", laterFields('\0', 0x20, "no3rd,lqs5"), false, 0, true},
+        {"keywords that fill their room", laterFields('\0', 0x20, "no3rd," + full + ",lqs5\0"s),
+         false, 0, true},
+        {"keywords one byte short of their room",
+         laterFields('\0', 0x20, "no3rd," + full.substr(1) + ",lqs5\0"s), false, 5, true},
+        {"the game port cut", laterFields('\0', 0x80 | 0x20, "\xFE"s), false, 0, false},
+        {"version without its 00 byte", std::string{'\0', 'd', 'w', '\x01', '\x01'} + "1.26", true,
+         0, false},
+    };
+    for (const Case& c : cases) {
+        Result<A2SInfo> info = parseA2SInfo(infoReply(basicFields + c.later));
+        ASSERT_TRUE(info.ok()) << c.what << ": " << info.error();
+        EXPECT_EQ(info->Passworded, c.passworded) << c.what;
+        EXPECT_EQ(info->Queue, c.queue) << c.what;
+        EXPECT_EQ(info->FirstPersonOnly, c.firstPersonOnly) << c.what;
+    }
+}
 
 }  // namespace
 }  // namespace velmora

@@ -43,6 +43,13 @@ struct FakeCommunity {
             server.Port = 2302;
             return std::vector{server};
         };
+        services.getServerRules = [](const std::string& host,
+                                     std::int64_t queryPort) -> Result<ServerRules> {
+            if (queryPort != 27016) {
+                return Failure{host + ": " + std::string("сервер не сообщил список модов")};
+            }
+            return ServerRules{{{"1559212036", "CF"}, {"", "Private <pack>"}}, {"Frostline"}, ""};
+        };
         services.getInfo = [] { return LauncherInfo{"1.4.0", "1.5.0", true, "https://x/", {}}; };
         services.launchGame = [this](const std::string& host, std::int64_t port,
                                      const std::string& nick, const List<ModInfo>& mods) {
@@ -73,7 +80,8 @@ TEST(Bridge, CallsReplyByTheContract) {
         {R"({"id":1,"method":"GetServers","args":[]})",
          R"({"id":1,"ok":true,"result":[{"label":"Velmora Lite #1","category":"",)"
          R"("host":"127.0.0.1","port":2302,"query":0,"online":false,"name":"","map":"",)"
-         R"("players":0,"max":0,"pingMs":0}]})"},
+         R"("players":0,"max":0,"pingMs":0,"queue":0,"timeOfDay":"","firstPersonOnly":false,)"
+         R"("battlEye":false,"passworded":false}]})"},
         {R"({"id":2,"method":"GetInfo","args":[]})",
          R"({"id":2,"ok":true,"result":{"currentVersion":"1.4.0","latestVersion":"1.5.0",)"
          R"("updateAvailable":true,"downloadUrl":"https://x/","news":null}})"},
@@ -107,6 +115,13 @@ TEST(Bridge, CallsReplyByTheContract) {
          R"({"id":15,"ok":false,"error":"неизвестный метод «startup»"})"},
         {R"({"id":16,"method":"GetInfo"})",
          R"({"id":16,"ok":false,"error":"аргументы вызова должны быть массивом JSON"})"},
+        {R"({"id":17,"method":"GetServerRules","args":["127.0.0.1",27016]})",
+         R"({"id":17,"ok":true,"result":{"mods":[{"id":"1559212036","name":"CF"},)"
+         R"({"id":"","name":"Private \u003cpack\u003e"}],"dlc":["Frostline"],"description":""}})"},
+        {R"({"id":18,"method":"GetServerRules","args":["10.0.0.9",27017]})",
+         R"({"id":18,"ok":false,"error":"10.0.0.9: сервер не сообщил список модов"})"},
+        {R"({"id":19,"method":"GetServerRules","args":["10.0.0.9"]})",
+         R"({"id":19,"ok":false,"error":"метод «GetServerRules» ожидает аргументов: 2, получено: 1"})"},
         {R"({"method":"WinClose","args":[]})", R"({"id":null,"ok":true,"result":null})"},
         {R"([1,2])",
          R"({"id":null,"ok":false,"error":"сообщение моста должно быть объектом JSON"})"},
@@ -174,6 +189,8 @@ TEST(Bridge, MethodsWhosePartsAreMissing) {
          R"("ok":false,"error":"Функция «DetectGame» недоступна в этой сборке лаунчера")"},
         {"StopGame", "[]",
          R"("ok":false,"error":"Функция «StopGame» недоступна в этой сборке лаунчера")"},
+        {"GetServerRules", R"(["127.0.0.1",27016])",
+         R"("ok":false,"error":"Функция «GetServerRules» недоступна в этой сборке лаунчера")"},
     };
     FakeShellContext context;
     App app;
@@ -226,29 +243,18 @@ TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
             "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
-TEST(Bridge, BindsExactlyTheSeventeenMethods) {
+TEST(Bridge, BindsExactlyTheEighteenMethods) {
     std::vector<std::pair<std::string, std::size_t>> table;
     for (const BoundMethod& method : boundMethods()) {
         table.emplace_back(method.name, method.arity);
     }
     std::vector<std::pair<std::string, std::size_t>> expected{
-        {"GetServers", 0},
-        {"GetInfo", 0},
-        {"PerformUpdate", 0},
-        {"LaunchGame", 4},
-        {"DetectGame", 0},
-        {"IsGameRunning", 0},
-        {"StopGame", 0},
-        {"GetSteamUser", 0},
-        {"GetModProgress", 0},
-        {"SetDiscordActivity", 1},
-        {"ClearDiscordActivity", 0},
-        {"WinMinimise", 0},
-        {"WinClose", 0},
-        {"WinMaximise", 0},
-        {"OpenURL", 1},
-        {"GetConfig", 0},
-        {"SaveConfig", 1},
+        {"GetServers", 0},     {"GetServerRules", 2},     {"GetInfo", 0},
+        {"PerformUpdate", 0},  {"LaunchGame", 4},         {"DetectGame", 0},
+        {"IsGameRunning", 0},  {"StopGame", 0},           {"GetSteamUser", 0},
+        {"GetModProgress", 0}, {"SetDiscordActivity", 1}, {"ClearDiscordActivity", 0},
+        {"WinMinimise", 0},    {"WinClose", 0},           {"WinMaximise", 0},
+        {"OpenURL", 1},        {"GetConfig", 0},          {"SaveConfig", 1},
     };
     EXPECT_EQ(table, expected);
 }

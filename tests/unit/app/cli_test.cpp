@@ -55,6 +55,8 @@ class Cli : public ::testing::Test {
             up.Max = 60;
             up.PingMs = 41;
             up.Map = "chernarusplus";
+            up.Queue = 2;
+            up.TimeOfDay = "21:15";
             ServerStatus down = server("Сервер\x1b[2J", "Modded", 2402, 27017);
             down.Error = "короткий ответ";
             return std::vector{up, down};
@@ -90,9 +92,11 @@ TEST_F(Cli, CallKeepsTheBridgeContract) {
          {0,
           R"([{"label":"Velmora Lite #1","category":"NoMods","host":"127.0.0.1","port":2302,)"
           R"("query":27016,"online":true,"name":"","map":"chernarusplus","players":5,"max":60,)"
-          R"("pingMs":41},{"label":"Сервер\u001b[2J","category":"Modded","host":"127.0.0.1",)"
-          R"("port":2402,"query":27017,"online":false,"name":"","map":"","players":0,"max":0,)"
-          R"("pingMs":0,"error":"короткий ответ"}])"
+          R"("pingMs":41,"queue":2,"timeOfDay":"21:15","firstPersonOnly":false,"battlEye":false,)"
+          R"("passworded":false},{"label":"Сервер\u001b[2J","category":"Modded",)"
+          R"("host":"127.0.0.1","port":2402,"query":27017,"online":false,"name":"","map":"",)"
+          R"("players":0,"max":0,"pingMs":0,"error":"короткий ответ","queue":0,"timeOfDay":"",)"
+          R"("firstPersonOnly":false,"battlEye":false,"passworded":false}])"
           "\n",
           ""}},
         {{"call", "NoSuchMethod"}, {1, "", "неизвестный метод «NoSuchMethod»\n"}},
@@ -115,10 +119,12 @@ TEST_F(Cli, CallKeepsTheBridgeContract) {
 TEST_F(Cli, ServersPrintsATable) {
     Outcome outcome = run({"servers"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out,
-              "Сервер           Категория  В сети  Игроки  Пинг, мс  Карта\n"
-              "Velmora Lite #1  NoMods     да      5/60    41        chernarusplus\n"
-              "Сервер\xEF\xBF\xBD[2J       Modded     нет     0/0     -         короткий ответ\n");
+    EXPECT_EQ(
+        outcome.out,
+        "Сервер           Категория  В сети  Игроки  Очередь  Время  Пинг, мс  Карта\n"
+        "Velmora Lite #1  NoMods     да      5/60    2        21:15  41        chernarusplus\n"
+        "Сервер\xEF\xBF\xBD[2J       Modded     нет     0/0     -        -      -         "
+        "короткий ответ\n");
 }
 
 TEST_F(Cli, OptionsReachTheServicesAndBadCommandLinesShowTheUsage) {

@@ -34,6 +34,10 @@ TEST(PageRecords, DescribeTheRecordsAndMethodsAsTheyTravel) {
              "  LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }\n",
              "  GetServers: { arity: 0, result: 'ServerStatus[]' },\n",
              "  SetDiscordActivity: { arity: 1, result: 'void' },\n",
+             "export interface ServerRules {\n  mods: ModInfo[]\n  dlc: string[]\n",
+             "    dlc: 'string[]',\n",
+             "  GetServerRules: { args: [string, number]; result: ServerRules }\n",
+             "  GetServerRules: { arity: 2, result: 'ServerRules' },\n",
          }) {
         EXPECT_NE(module.find(expected), std::string::npos) << expected;
     }

@@ -50,5 +50,31 @@ TEST(ServerTable, ReplacesWhatCouldRewriteTheTerminalOrReorderTheRow) {
     }
 }
 
+// A server on enoch with 7 of 60 players and a ping of 31 ms.
+ServerStatus enochServer(std::string label, bool online, std::int64_t queue, std::string time) {
+    ServerStatus server;
+    server.Label = std::move(label);
+    server.Online = online;
+    server.Players = 7;
+    server.Max = 60;
+    server.Queue = queue;
+    server.TimeOfDay = std::move(time);
+    server.PingMs = 31;
+    server.Map = "enoch";
+    server.Error = online ? "" : "timed out";
+    return server;
+}
+
+TEST(ServerTable, ShowsTheQueueAndTimeOfServersThatAnswered) {
+    const ServerStatus answered = enochServer("A", true, 12, "22:40");
+    const ServerStatus silent = enochServer("B", false, 12, "22:40");
+    const ServerStatus noTime = enochServer("C", true, 0, "");
+    EXPECT_EQ(serverTable({answered, silent, noTime}),
+              "Сервер  Категория  В сети  Игроки  Очередь  Время  Пинг, мс  Карта\n"
+              "A                  да      7/60    12       22:40  31        enoch\n"
+              "B                  нет     7/60    -        -      -         timed out\n"
+              "C                  да      7/60    0        -      31        enoch\n");
+}
+
 }  // namespace
 }  // namespace velmora::cli

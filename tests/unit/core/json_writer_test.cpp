@@ -46,7 +46,9 @@ TEST(JsonWriter, ServerStatusLeavesOutOnlyTheOptionalEmptyFields) {
     server.Query = 27016;
     EXPECT_EQ(toJson(server),
               R"({"label":"Main","category":"PvE","host":"127.0.0.1","port":2302,"query":27016,)"
-              R"("online":false,"name":"","map":"","players":0,"max":0,"pingMs":0})");
+              R"("online":false,"name":"","map":"","players":0,"max":0,"pingMs":0,)"
+              R"("queue":0,"timeOfDay":"","firstPersonOnly":false,"battlEye":false,)"
+              R"("passworded":false})");
 
     server.Mods = std::vector<ModInfo>{};
     EXPECT_EQ(toJson(server).find("mods"), std::string::npos) << "an empty mod list is omitted";
@@ -58,13 +60,20 @@ TEST(JsonWriter, WritesEveryFieldInDeclaredOrder) {
                         "#a855f7", "123", std::vector<ModInfo>{{"1559212036", "CF"}},
                         true,      "Srv", "chernarusplus",
                         12,        60,    35,
-                        "timeout"};
+                        "timeout", 4,     "22:40",
+                        true,      false, true};
     EXPECT_EQ(
         toJson(server),
         R"({"label":"Main","category":"PvP","host":"h","port":1,"query":2,"badge":"NEW",)"
         R"("badgeColor":"#a855f7","collection":"123","mods":[{"id":"1559212036","name":"CF"}],)"
         R"("online":true,"name":"Srv","map":"chernarusplus","players":12,"max":60,)"
-        R"("pingMs":35,"error":"timeout"})");
+        R"("pingMs":35,"error":"timeout","queue":4,"timeOfDay":"22:40","firstPersonOnly":true,)"
+        R"("battlEye":false,"passworded":true})");
+
+    ServerRules rules{{{"1559212036", "CF"}, {"", "Pack"}}, {"Livonia"}, "Ночь"};
+    EXPECT_EQ(toJson(rules), R"({"mods":[{"id":"1559212036","name":"CF"},{"id":"","name":"Pack"}],)"
+                             R"("dlc":["Livonia"],"description":"Ночь"})");
+    EXPECT_EQ(toJson(ServerRules{}), R"({"mods":[],"dlc":[],"description":""})");
 
     DiscordPresence presence{"d", "s", "li", "lt", "si", "st", -5};
     EXPECT_EQ(toJson(presence), R"({"details":"d","state":"s","largeImage":"li","largeText":"lt",)"

@@ -32,8 +32,8 @@ TEST(GameArguments, FollowTheGamesOrder) {
     EXPECT_EQ(gameArguments("", "127.0.0.1", -1, "Иван Петров", ""),
               (Words{"-connect=127.0.0.1", "-port=-1", "-nolauncher", "-world=empty",
                      "-name=Иван Петров"}));
-    EXPECT_EQ(commandLineBytes({"-applaunch", "221100", "-nolauncher"}), 29u);
-    EXPECT_EQ(commandLineBytes({}), 0u);
+    EXPECT_EQ(commandLineBytes(Words{"-applaunch", "221100", "-nolauncher"}), 29u);
+    EXPECT_EQ(commandLineBytes(Words{}), 0u);
 }
 
 }  // namespace

@@ -22,9 +22,28 @@ TEST(LibraryPathPattern, FindsEveryQuotedPathAfterWhiteSpace) {
         {"\"path\" \"unclosed", {}},
         {"\"path\" \"x\"\"path\" \"y\"", {"x", "y"}},
         {"\"path\" \"\"path\" \"z\"", {"z"}},  // the second quote starts the next key
+        // Escapes as Steam writes them: a backslash takes the character after it.
+        {R"("path" "/mnt/a \"b\" c")", {R"(/mnt/a \"b\" c)"}},
+        {R"("path" "D:\\" "path" "E:\\x")", {R"(D:\\)", R"(E:\\x)"}},
+        {R"("path" "x\" "path" "y")", {R"(x\" )"}},  // the quote after x is taken
+        {R"("path" "\")", {}},                       // its closing quote is taken: unclosed
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(libraryPathPattern.findAll(text), expected) << text;
+    }
+}
+
+TEST(VdfUnescape, ReadsTheTwoEscapesSteamWritesInPaths) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"(D:\\SteamLibrary)", R"(D:\SteamLibrary)"},
+        {R"(/mnt/a \"b\")", R"(/mnt/a "b")"},
+        {R"(E:\\\odd)", R"(E:\\odd)"},     // three become two
+        {R"(F:\\\\four)", R"(F:\\four)"},  // four become two
+        {R"(C:\new)", R"(C:\new)"},        // any other backslash stands for itself
+        {R"(end\)", R"(end\)"},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(vdfUnescape(value), expected) << value;
     }
 }
 
@@ -77,12 +96,12 @@ TEST(VdfField, IsTheFirstQuotedValueOfTheKeyWithItsCase) {
 // made of the pieces the expressions care about. [\t\n\f\r ] stands for \s, which std::regex
 // would widen to the vertical tab.
 TEST(VdfPatterns, AgreeWithTheExpressionsOnRandomTexts) {
-    const std::regex library(R"re("path"[\t\n\f\r ]+"([^"]+)")re");
+    const std::regex library(R"re("path"[\t\n\f\r ]+"((?:[^"\\]|\\[\s\S])+)")re");
     const std::regex account(R"re("(7656[0-9]{10,})"[\t\n\f\r ]*\{([^}]*)\})re");
     const std::regex field(R"re("PersonaName"[\t\n\f\r ]*"([^"]*)")re");
     const std::string_view pieces[] = {
-        "\"path\"",   "\"PersonaName\"",      "\"", " ", "\t", "\n", "\v", "x", "{", "}", "7656",
-        "0123456789", "\"76561198000000001\""};
+        "\"path\"",   "\"PersonaName\"",       "\"", " ", "\t", "\n", "\v", "x", "{", "}", "7656",
+        "0123456789", "\"76561198000000001\"", "\\"};
     std::mt19937 random(20260101);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
