@@ -104,8 +104,10 @@ class BrokenRuntime : public ::testing::Test {
             GTEST_SKIP() << "a WebView2 runtime is installed here";
         }
         removeKeys();
+        // Cyrillic, as in a player's user name, which a Western ANSI code page cannot hold: the
+        // message must carry it as it is.
         folder = fs::temp_directory_path() /
-                 ("velmora-broken-runtime-" + std::to_string(GetCurrentProcessId()));
+                 pathFromUtf8("velmora-сломанная-среда-" + std::to_string(GetCurrentProcessId()));
         library = folder / "120.0.2210.91" / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll";
         fs::create_directories(library.parent_path());
         std::ofstream(library, std::ios::binary) << "no library at all";
