@@ -12,6 +12,7 @@ import type {
 } from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
+import { pollEvery } from './poll'
 import { buildPresence } from './presence'
 import { groupServers, mergeServers, selectedServerOf, serverKey } from './servers'
 
@@ -83,8 +84,8 @@ export function createPage() {
   let launchPending = false
   // The player cancelled the mod download of the pending launch: its failure is no error.
   let cancelRequested = false
-  let listTimer: ReturnType<typeof setInterval> | undefined
-  let runningTimer: ReturnType<typeof setInterval> | undefined
+  let stopListPoll: (() => void) | undefined
+  let stopRunningPoll: (() => void) | undefined
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
@@ -331,13 +332,15 @@ export function createPage() {
     void loadInfo()
     void loadSettings().finally(() => loadAccount())
     void checkRunning()
-    listTimer = setInterval(() => void refreshServers(), listInterval)
-    runningTimer = setInterval(() => void checkRunning(), runningInterval)
+    // Both keep their pace while the window is minimised, so the running state and the Discord
+    // activity follow the game beside it.
+    stopListPoll = pollEvery(listInterval, refreshServers)
+    stopRunningPoll = pollEvery(runningInterval, checkRunning)
   }
 
   function dispose() {
-    clearInterval(listTimer)
-    clearInterval(runningTimer)
+    stopListPoll?.()
+    stopRunningPoll?.()
     stopRulesWatch()
   }
 
