@@ -77,7 +77,7 @@ TEST_F(WithoutRuntime, AnUnsignedBootstrapperIsNeverStarted) {
     std::string whyNot;
     auto community = velmora::testsupport::TestCommunity::open(whyNot);
     if (!community) {
-        GTEST_SKIP() << whyNot;
+        GTEST_FAIL() << whyNot;
     }
     // Looks like a program, but carries no signature.
     community->setReply("/webview2-bootstrapper", {.body = "MZ" + std::string(4096, '\x90')});
