@@ -9,7 +9,7 @@
 //                                     the library before any download
 //     workshop PATH                   the Workshop folder, whose volume must hold the downloads
 // The helper answers on its standard output, one record a line:
-//     velmora-workshop 1              first, the version of this exchange
+//     velmora-workshop 2              first, the version of this exchange
 //     call NAME                       before each call into the library ("load" and "unload"
 //                                     for the loader), so the launcher can time the call
 //     progress DONE TOTAL CURRENT PCT one poll cycle: CURRENT is the index in the request of
