@@ -410,6 +410,9 @@ describe('togglePlay', () => {
     expect(bridge.calls('CancelLaunch')).toHaveLength(0)
     await page.refreshServers()
     const playing = page.togglePlay()
+    // The download has begun: the server was asked for its list first.
+    await settle()
+    expect(bridge.calls('LaunchGame')).toHaveLength(1)
     await page.cancelLaunch()
     expect(bridge.calls('CancelLaunch')).toHaveLength(1)
     if (cancelFails) launch.reject('Steam не запущен')
@@ -649,6 +652,22 @@ describe('Play asks the server for its own list first', () => {
     launched.resolve(null)
     await playing
     expect(page.state.running).toBe(true)
+    page.dispose()
+  })
+
+  test('a cancel while the server is asked starts no launch', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: listed })],
+      GetServerRules: () => new Promise(() => undefined),
+    })
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    await page.cancelLaunch()
+    await vi.advanceTimersByTimeAsync(3_000)
+    await playing
+    expect(bridge.calls('LaunchGame')).toHaveLength(0)
+    expect(page.state.modLoading).toBe(false)
+    expect(page.state.toastText).toBe('')
     page.dispose()
   })
 

@@ -92,7 +92,7 @@ export function launchGameWithRules(
   rules: ServerRules,
 ): Promise<void> {
   return call('LaunchGameWithRules', [host, port, nick, mods, rules], () => {
-    console.log('[mock] launch with the server list', host, port, nick, rules)
+    console.log('[mock] launch', host, port, nick, mods, rules)
     sampleGame.running = true
   })
 }
