@@ -19,7 +19,7 @@ class CommunityTest : public ::testing::Test {
         static std::unique_ptr<testsupport::TestCommunity> shared =
             testsupport::TestCommunity::open(whyNot);
         if (!shared) {
-            GTEST_SKIP() << whyNot;
+            GTEST_FAIL() << whyNot;
         }
         community = shared.get();
         community->clear();
