@@ -192,6 +192,7 @@ export interface BoundMethods {
   PerformUpdate: { args: []; result: void }
   GetUpdateProgress: { args: []; result: UpdateProgress }
   LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }
+  LaunchGameWithRules: { args: [string, number, string, ModInfo[] | null, ServerRules]; result: void }
   DetectGame: { args: []; result: string }
   IsGameRunning: { args: []; result: boolean }
   StopGame: { args: []; result: void }
@@ -217,6 +218,7 @@ export const boundMethods = {
   PerformUpdate: { arity: 0, result: 'void' },
   GetUpdateProgress: { arity: 0, result: 'UpdateProgress' },
   LaunchGame: { arity: 4, result: 'void' },
+  LaunchGameWithRules: { arity: 5, result: 'void' },
   DetectGame: { arity: 0, result: 'string' },
   IsGameRunning: { arity: 0, result: 'boolean' },
   StopGame: { arity: 0, result: 'void' },

@@ -107,6 +107,7 @@ constexpr std::array methods{
     bind<&App::PerformUpdate>("PerformUpdate"),
     bind<&App::GetUpdateProgress>("GetUpdateProgress"),
     bind<&App::LaunchGame>("LaunchGame"),
+    bind<&App::LaunchGameWithRules>("LaunchGameWithRules"),
     bind<&App::DetectGame>("DetectGame"),
     bind<&App::IsGameRunning>("IsGameRunning"),
     bind<&App::StopGame>("StopGame"),
