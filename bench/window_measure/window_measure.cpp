@@ -192,31 +192,38 @@ VirtualScreen::~VirtualScreen() {
     stop(xvfb_);
 }
 
-std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
-                                                    int runs, const std::function<bool()>& shown,
-                                                    std::chrono::seconds limit,
-                                                    const std::string& timeColumn, bool& complete) {
+std::map<std::string, MilestoneMedians> compareWindowsAt(
+    const std::vector<WindowVariant>& variants, int runs, const std::vector<Milestone>& milestones,
+    const std::function<void(const WindowVariant&)>& prepare, std::chrono::seconds limit,
+    bool& complete) {
     using Clock = std::chrono::steady_clock;
-    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<std::vector<double>>> times;
     std::map<std::string, std::vector<double>> memory;
     for (int run = 0; run < runs; ++run) {
         for (const WindowVariant& variant : variants) {
+            if (prepare) {
+                prepare(variant);
+            }
+            std::vector<std::vector<double>>& variantTimes = times[variant.name];
+            variantTimes.resize(milestones.size());
             const Clock::time_point start = Clock::now();
             pid_t pid = startProgram(variant.command);
-            bool reached = false;
-            while (pid >= 0 && !reached && Clock::now() - start < limit) {
-                reached = shown();
-                if (!reached) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (std::size_t m = 0; m < milestones.size(); ++m) {
+                bool reached = false;
+                while (pid >= 0 && !reached && Clock::now() - start < limit) {
+                    reached = milestones[m].reached(variant);
+                    if (!reached) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
                 }
+                if (!reached) {
+                    std::fprintf(stderr, "%s: %s not within %lld s\n", variant.name.c_str(),
+                                 milestones[m].name.c_str(), static_cast<long long>(limit.count()));
+                    complete = false;
+                }
+                variantTimes[m].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
-            if (!reached) {
-                std::fprintf(stderr, "%s: not shown within %lld s\n", variant.name.c_str(),
-                             static_cast<long long>(limit.count()));
-                complete = false;
-            }
-            times[variant.name].push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             // Let the first calls settle before weighing the tree.
             std::this_thread::sleep_for(std::chrono::seconds(2));
             memory[variant.name].push_back(pid >= 0 ? treePssMiB(pid) : 0);
@@ -225,7 +232,7 @@ std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVari
             }
             // The screen must be empty again before the next run looks at it.
             const Clock::time_point stopped = Clock::now();
-            while (shown()) {
+            while (!milestones.empty() && milestones.front().reached(variant)) {
                 if (Clock::now() - stopped >= limit) {
                     std::fprintf(stderr, "%s: still shown %lld s after it was stopped\n",
                                  variant.name.c_str(), static_cast<long long>(limit.count()));
@@ -236,14 +243,36 @@ std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVari
             }
         }
     }
-    std::map<std::string, WindowMedians> medians;
-    std::printf("%-34s %18s %10s\n", ("variant (median of " + std::to_string(runs) + ")").c_str(),
-                timeColumn.c_str(), "PSS, MiB");
+    std::map<std::string, MilestoneMedians> medians;
+    std::printf("%-34s", ("variant (median of " + std::to_string(runs) + ")").c_str());
+    for (const Milestone& milestone : milestones) {
+        std::printf(" %18s", milestone.name.c_str());
+    }
+    std::printf(" %10s\n", "PSS, MiB");
     for (const WindowVariant& variant : variants) {
-        WindowMedians found{median(times[variant.name]), median(memory[variant.name])};
+        MilestoneMedians found;
+        std::printf("%-34s", variant.name.c_str());
+        for (std::vector<double>& milestoneTimes : times[variant.name]) {
+            found.milliseconds.push_back(median(milestoneTimes));
+            std::printf(" %18.0f", found.milliseconds.back());
+        }
+        found.pssMiB = median(memory[variant.name]);
+        std::printf(" %10.1f\n", found.pssMiB);
         medians[variant.name] = found;
-        std::printf("%-34s %18.0f %10.1f\n", variant.name.c_str(), found.milliseconds,
-                    found.pssMiB);
+    }
+    return medians;
+}
+
+std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
+                                                    int runs, const std::function<bool()>& shown,
+                                                    std::chrono::seconds limit,
+                                                    const std::string& timeColumn, bool& complete) {
+    const std::vector<Milestone> milestones{
+        {timeColumn, [&shown](const WindowVariant&) { return shown(); }}};
+    std::map<std::string, WindowMedians> medians;
+    for (const auto& [name, found] :
+         compareWindowsAt(variants, runs, milestones, {}, limit, complete)) {
+        medians[name] = {found.milliseconds.front(), found.pssMiB};
     }
     return medians;
 }

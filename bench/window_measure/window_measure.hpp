@@ -25,11 +25,30 @@ struct WindowMedians {
     double pssMiB = 0;
 };
 
+// A moment each run of a window is timed to, from its start: `reached` tells whether the window
+// of that variant shows it.
+struct Milestone {
+    std::string name;
+    std::function<bool(const WindowVariant&)> reached;
+};
+
+struct MilestoneMedians {
+    std::vector<double> milliseconds;  // one per milestone, in their order
+    double pssMiB = 0;
+};
+
 // Runs each variant `runs` times, interleaved so that a slow moment of the machine hits every
-// variant alike: starts it, times it until `shown()` holds (at most `limit`), weighs its process
-// tree 2 s later, stops it and waits until `shown()` no longer holds (at most `limit` again).
-// Prints the medians under the heading `timeColumn` and returns them by variant name; `complete`
-// turns false when a run was never shown or never went.
+// variant alike: `prepare` sets the scene for it, then it is started and timed to each milestone
+// in turn (each at most `limit` from the start), its process tree weighed 2 s after the last,
+// stopped, and waited for until the first milestone no longer holds (at most `limit` again).
+// Prints the medians, a column per milestone, and returns them by variant name; `complete`
+// turns false when a run missed a milestone or never went.
+std::map<std::string, MilestoneMedians> compareWindowsAt(
+    const std::vector<WindowVariant>& variants, int runs, const std::vector<Milestone>& milestones,
+    const std::function<void(const WindowVariant&)>& prepare, std::chrono::seconds limit,
+    bool& complete);
+
+// The same with one milestone, `shown()`, under the heading `timeColumn`.
 std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
                                                     int runs, const std::function<bool()>& shown,
                                                     std::chrono::seconds limit,

@@ -30,6 +30,7 @@ export interface ServerStatus {
   firstPersonOnly: boolean
   battlEye: boolean
   passworded: boolean
+  pending?: boolean
 }
 
 export interface NewsItem {
@@ -44,6 +45,19 @@ export interface LauncherInfo {
   updateAvailable: boolean
   downloadUrl: string
   news: NewsItem[] | null
+  earlierVisitAt: number
+}
+
+export interface ListProgress {
+  active: boolean
+  servers: ServerStatus[]
+  earlierVisitAt: number
+}
+
+export interface UpdateProgress {
+  active: boolean
+  received: number
+  total: number
 }
 
 export interface ModProgress {
@@ -111,6 +125,7 @@ export const recordShapes = {
     firstPersonOnly: 'boolean',
     battlEye: 'boolean',
     passworded: 'boolean',
+    pending: 'boolean?',
   },
   NewsItem: {
     date: 'string',
@@ -123,6 +138,17 @@ export const recordShapes = {
     updateAvailable: 'boolean',
     downloadUrl: 'string',
     news: 'NewsItem[]|null',
+    earlierVisitAt: 'integer',
+  },
+  ListProgress: {
+    active: 'boolean',
+    servers: 'ServerStatus[]',
+    earlierVisitAt: 'integer',
+  },
+  UpdateProgress: {
+    active: 'boolean',
+    received: 'integer',
+    total: 'integer',
   },
   ModProgress: {
     active: 'boolean',
@@ -160,9 +186,11 @@ export const recordShapes = {
 // The bound methods of the back end, each with its arguments and result.
 export interface BoundMethods {
   GetServers: { args: []; result: ServerStatus[] }
+  GetListProgress: { args: []; result: ListProgress }
   GetServerRules: { args: [string, number]; result: ServerRules }
   GetInfo: { args: []; result: LauncherInfo }
   PerformUpdate: { args: []; result: void }
+  GetUpdateProgress: { args: []; result: UpdateProgress }
   LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }
   LaunchGameWithRules: { args: [string, number, string, ModInfo[] | null, ServerRules]; result: void }
   DetectGame: { args: []; result: string }
@@ -184,9 +212,11 @@ export interface BoundMethods {
 // What the page checks each method's result against, and whether the method can fail.
 export const boundMethods = {
   GetServers: { arity: 0, result: 'ServerStatus[]' },
+  GetListProgress: { arity: 0, result: 'ListProgress' },
   GetServerRules: { arity: 2, result: 'ServerRules' },
   GetInfo: { arity: 0, result: 'LauncherInfo' },
   PerformUpdate: { arity: 0, result: 'void' },
+  GetUpdateProgress: { arity: 0, result: 'UpdateProgress' },
   LaunchGame: { arity: 4, result: 'void' },
   LaunchGameWithRules: { arity: 5, result: 'void' },
   DetectGame: { arity: 0, result: 'string' },

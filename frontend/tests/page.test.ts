@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
-import type { DiscordPresence, ModProgress, ServerStatus } from '../src/records'
+import type { DiscordPresence, ListProgress, ModProgress, ServerStatus, UpdateProgress } from '../src/records'
 import { createPage } from '../src/state/page'
 import { installBridge, removeBridge, settle, type Handler } from './fakeBridge'
 import { server } from './fixtures'
@@ -95,6 +95,83 @@ describe('refreshServers', () => {
     expect(page.state.servers[0]).toMatchObject({ online: true, players: 9 })
     await page.refreshServers()
     expect(page.state.servers[0]).toMatchObject({ online: false, players: 0 })
+  })
+})
+
+describe('list progress', () => {
+  const pending = (port: number) => server(port, { online: false, pending: true, map: '', players: 0 })
+  const stateOf = (s: ServerStatus) => (s.pending === true ? 'pending' : s.online ? 'online' : 'offline')
+  const cards = (page: ReturnType<typeof createPage>) =>
+    page.state.servers.map((s) => `${s.port}:${stateOf(s)}`)
+
+  test('shows each server as soon as the back end knows it, while GetServers still waits', async () => {
+    const reply = deferred<ServerStatus[]>()
+    let answer: ListProgress = { active: true, servers: [pending(1), pending(2)], earlierVisitAt: 0 }
+    const { page, bridge } = setup({ GetServers: () => reply.promise, GetListProgress: () => answer })
+    const refreshing = page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(cards(page)).toEqual(['1:pending', '2:pending'])
+    expect(page.state.selectedKey).toBe('10.0.0.1:1')
+    expect(page.state.loading).toBe(true)
+
+    answer = { active: true, servers: [server(1), pending(2)], earlierVisitAt: 1_765_903_200 }
+    await vi.advanceTimersByTimeAsync(250)
+    expect(cards(page)).toEqual(['1:online', '2:pending'])
+    expect(page.state.info.earlierVisitAt).toBe(1_765_903_200)
+
+    reply.resolve([server(1), server(2, { online: false })])
+    await refreshing
+    expect(cards(page)).toEqual(['1:online', '2:offline'])
+    expect(page.state.loading).toBe(false)
+    // The watch ends with the refresh, and a late answer cannot bring a pending card back.
+    const asked = bridge.calls('GetListProgress').length
+    await vi.advanceTimersByTimeAsync(1_000)
+    expect(bridge.calls('GetListProgress')).toHaveLength(asked)
+  })
+
+  test('an answer of no running refresh, or one that says nothing yet, changes nothing', async () => {
+    const reply = deferred<ServerStatus[]>()
+    let answer: ListProgress = { active: false, servers: [server(9)], earlierVisitAt: 5 }
+    const { page } = setup({ GetServers: () => reply.promise, GetListProgress: () => answer })
+    const refreshing = page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.servers).toEqual([])
+    answer = { active: true, servers: [], earlierVisitAt: 0 }
+    await vi.advanceTimersByTimeAsync(250)
+    expect(page.state.info.earlierVisitAt).toBe(0)
+    reply.resolve([server(1)])
+    await refreshing
+    expect(cards(page)).toEqual(['1:online'])
+  })
+
+  test('a refresh too quick for the watch still tells whether the list is an earlier visit\'s', async () => {
+    let earlierVisitAt = 1_765_903_200
+    const { page } = setup({
+      GetServers: () => [server(1)],
+      GetListProgress: () => ({ active: false, servers: [server(1)], earlierVisitAt }),
+    })
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.info.earlierVisitAt).toBe(1_765_903_200)
+    // The site is back.
+    earlierVisitAt = 0
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.info.earlierVisitAt).toBe(0)
+  })
+
+  test('a failed refresh keeps what it learnt and drops the cards it never did', async () => {
+    const reply = deferred<ServerStatus[]>()
+    const { page } = setup({
+      GetServers: () => reply.promise,
+      GetListProgress: () => ({ active: true, servers: [server(1), pending(2)], earlierVisitAt: 0 }),
+    })
+    const refreshing = page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    reply.reject('сбой')
+    await refreshing
+    expect(cards(page)).toEqual(['1:online'])
+    expect(page.state.loading).toBe(false)
   })
 })
 
@@ -222,6 +299,7 @@ describe('loadInfo', () => {
       updateAvailable: true,
       downloadUrl: '',
       news: shown,
+      earlierVisitAt: 0,
     })
   })
 
@@ -238,6 +316,7 @@ describe('loadInfo', () => {
       updateAvailable: false,
       downloadUrl: '',
       news: [],
+      earlierVisitAt: 0,
     })
   })
 })
@@ -558,6 +637,25 @@ describe('settings actions', () => {
     expect(page.state.detectMessage).toBe(message)
     await vi.advanceTimersByTimeAsync(1)
     expect(page.state.detectMessage).toBe('')
+  })
+
+  test('shows the download while the update runs; a failed one forgets it', async () => {
+    const reply = deferred<void>()
+    let answer: UpdateProgress = { active: false, received: 0, total: 0 }
+    const { page, bridge } = setup({ PerformUpdate: () => reply.promise, GetUpdateProgress: () => answer })
+    const updating = page.startUpdate()
+    await vi.advanceTimersByTimeAsync(400)
+    expect(page.state.updateProgress).toBeNull()
+    answer = { active: true, received: 1024, total: 4096 }
+    await vi.advanceTimersByTimeAsync(400)
+    expect(page.state.updateProgress).toEqual(answer)
+    reply.reject('сеть')
+    await updating
+    expect(page.state.updating).toBe(false)
+    expect(page.state.updateProgress).toBeNull()
+    const asked = bridge.calls('GetUpdateProgress').length
+    await vi.advanceTimersByTimeAsync(2_000)
+    expect(bridge.calls('GetUpdateProgress')).toHaveLength(asked)
   })
 
   test('a failed update makes the button usable again; a successful one leaves it busy', async () => {

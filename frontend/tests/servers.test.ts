@@ -4,6 +4,7 @@ import { mapDisplayName, mapImageKey } from '../src/state/maps'
 import {
   groupServers,
   isNightTime,
+  mergeProgress,
   mergeServers,
   modListDifference,
   selectedServerOf,
@@ -120,6 +121,38 @@ describe('mergeServers', () => {
       failCounts,
     )
     expect(next.map((s) => s.online)).toEqual([true, true])
+  })
+})
+
+describe('mergeProgress', () => {
+  const pending = (port: number) => server(port, { online: false, pending: true, map: '', players: 0 })
+
+  test('pending servers keep their cards or get pending ones; known ones show as the refresh will', () => {
+    const failCounts = new Map<string, number>()
+    const shown = mergeServers([], [server(1, { players: 5 }), server(2, { players: 6 })], failCounts)
+    const silentTwo = server(2, { online: false, players: 0 })
+
+    const early = mergeProgress(shown, [pending(3), pending(1), silentTwo], failCounts)
+    expect(early.map((s) => [s.port, s.online, s.pending === true, s.players])).toEqual([
+      [3, false, true, 0],
+      [1, true, false, 5],
+      [2, true, false, 6],
+    ])
+    expect(failCounts).toEqual(new Map([['10.0.0.1:1', 0], ['10.0.0.1:2', 0]]))
+
+    // The refresh's own merge counts the silence once and shows what the progress showed.
+    const done = mergeServers(early, [server(3), server(1, { players: 7 }), silentTwo], failCounts)
+    expect(done.map((s) => [s.port, s.online, s.players])).toEqual([
+      [3, true, 12],
+      [1, true, 7],
+      [2, true, 6],
+    ])
+    expect(failCounts.get('10.0.0.1:2')).toBe(1)
+
+    // Silent again in the next refresh: shown offline as soon as that is known.
+    const next = mergeProgress(done, [pending(3), pending(1), silentTwo], failCounts)
+    expect(next[2]).toEqual(silentTwo)
+    expect(failCounts.get('10.0.0.1:2')).toBe(1)
   })
 })
 

@@ -81,6 +81,10 @@ std::vector<ServerStatus> App::GetServers() {
     return neverFailing<std::vector<ServerStatus>>("GetServers", services_.getServers);
 }
 
+ListProgress App::GetListProgress() {
+    return neverFailing<ListProgress>("GetListProgress", services_.getListProgress);
+}
+
 Result<ServerRules> App::GetServerRules(std::string host, std::int64_t queryPort) {
     return callService<Result<ServerRules>>("GetServerRules", services_.getServerRules, host,
                                             queryPort);
@@ -97,6 +101,10 @@ Status App::PerformUpdate() {
         WinClose();
     }
     return updated;
+}
+
+UpdateProgress App::GetUpdateProgress() {
+    return neverFailing<UpdateProgress>("GetUpdateProgress", services_.getUpdateProgress);
 }
 
 Status App::LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods) {

@@ -6,8 +6,10 @@
 namespace velmora {
 
 // App's services backed by the community's web service and game servers: GetInfo, GetServers
-// and PerformUpdate share one manifest cache, GetServerRules asks the one server it is given, and
-// the start-up clean-up removes what an earlier self-update left.
+// and PerformUpdate share one manifest cache, which keeps its copy beside the settings file;
+// GetListProgress watches the refresh GetServers runs and GetUpdateProgress the download
+// PerformUpdate runs; GetServerRules asks the one server it is given; the start-up clean-up
+// removes what an earlier self-update left.
 AppServices communityServices(const CommunitySettings& settings);
 
 }  // namespace velmora

@@ -2,13 +2,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "community/community_settings.hpp"
+#include "community/manifest_copy.hpp"
 #include "core/records.hpp"
 
 namespace velmora {
@@ -25,6 +29,9 @@ struct ManifestSnapshot {
     Manifest manifest;
     std::optional<std::string> downloadSha256;
     std::optional<std::string> downloadSignature;  // Base64
+    // 0, unless the site could not be had and this is the manifest it gave on an earlier visit:
+    // then when it gave it, in seconds since the Unix epoch.
+    std::int64_t earlierVisitAt = 0;
 };
 
 struct ManifestLimits {
@@ -38,12 +45,21 @@ struct ManifestLimits {
 // The manifest built into the launcher, used whenever the community's cannot be had.
 Manifest fallbackManifest(const CommunitySettings& settings);
 
+// The body of the site's manifest when the site answers 200 within the limits; never reports.
+std::optional<std::string> fetchManifestText(const CommunitySettings& settings,
+                                             const ManifestLimits& limits = {});
+
 // The community's manifest merged over the built-in one; never fails, never reports.
 ManifestSnapshot fetchManifest(const CommunitySettings& settings,
                                const ManifestLimits& limits = {});
 
-// The manifest document `body` merged over the built-in manifest, which alone is returned for
-// a body that is not a manifest. A list cut to the limit is logged.
+// The manifest document `body` merged over the built-in manifest; none for a body that is not a
+// manifest. A list cut to the limit is logged.
+std::optional<ManifestSnapshot> decodeManifest(std::string_view body,
+                                               const CommunitySettings& settings,
+                                               const ManifestLimits& limits = {});
+
+// The same, with the built-in manifest alone for a body that is not a manifest.
 ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
                                   const ManifestLimits& limits = {});
 
@@ -51,11 +67,17 @@ struct ManifestCacheOptions {
     ManifestLimits limits;
     std::chrono::milliseconds lifetime{30'000};
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+    // Where the last manifest the site gave is kept between runs; empty for nowhere.
+    std::filesystem::path copyFile;
 };
 
 // Holds the merged manifest for `lifetime`, failed fetches included. `mu` is held through a
 // whole fetch, so callers that arrive meanwhile wait for its result and at most one manifest
 // request is ever under way.
+//
+// When the site cannot be had, the last manifest it gave stands in for it: the one of this run,
+// else the copy kept in `copyFile`, which every fetch the site answers renews. Only without
+// either does the built-in manifest stand in.
 class ManifestCache {
   public:
     explicit ManifestCache(CommunitySettings settings, ManifestCacheOptions options = {});
@@ -63,16 +85,42 @@ class ManifestCache {
     Manifest manifest();
     ManifestSnapshot snapshot();
 
+    // The newest manifest known, at once, whatever fetch is under way: the cached one, even past
+    // its lifetime; before the first fetch has ended, the kept copy as a preview (with
+    // earlierVisitAt 0, since whether the site can be had is not known yet); null before the
+    // first fetch has begun, or with neither.
+    std::shared_ptr<const ManifestSnapshot> known();
+
   private:
+    // The manifest of the site, else of an earlier visit, else the built-in one. Under `mu`.
+    std::shared_ptr<const ManifestSnapshot> fetch();
+    // Loads the kept copy, once, before the first request. Under `mu`.
+    void loadCopy();
+    void publish(std::shared_ptr<const ManifestSnapshot> latest);
+
     CommunitySettings settings_;
     ManifestCacheOptions options_;
     std::mutex mu;
-    ManifestSnapshot cached;
+    // Never changed once filled, so known() can hand it out while the next fetch runs.
+    std::shared_ptr<const ManifestSnapshot> cached;
     std::chrono::steady_clock::time_point cachedAt;
     bool cacheValid = false;
+    ManifestCopy copy_;
+    bool copyLoaded_ = false;
+    // The last manifest the site gave, this run or an earlier one (its earlierVisitAt 0), and
+    // when it gave it.
+    std::shared_ptr<const ManifestSnapshot> lastGood_;
+    std::int64_t lastGoodAt_ = 0;
+
+    // Guards `latest_` alone, and is held only to copy the pointer, so that known() never
+    // waits for a fetch.
+    std::mutex knownMu_;
+    std::shared_ptr<const ManifestSnapshot> latest_;
 };
 
 // GetInfo's record: the launcher's version against the manifest's, and the news.
 LauncherInfo launcherInfo(const Manifest& manifest, std::string_view currentVersion);
+// The same, saying too whether the manifest comes from an earlier visit.
+LauncherInfo launcherInfo(const ManifestSnapshot& snapshot, std::string_view currentVersion);
 
 }  // namespace velmora

@@ -32,8 +32,11 @@ Failure refused(std::string_view why) {
 class DownloadWriter final : public ReplyReader {
   public:
     DownloadWriter(const std::filesystem::path& target, std::uint64_t sizeLimit,
-                   bool completenessProven)
-        : target_(target), sizeLimit_(sizeLimit), completenessProven_(completenessProven) {}
+                   bool completenessProven, UpdateProgressRecord* progress)
+        : target_(target),
+          sizeLimit_(sizeLimit),
+          completenessProven_(completenessProven),
+          progress_(progress) {}
 
     bool wantBody(const ReplyStatus& status) override {
         if (status.code != 200) {
@@ -54,6 +57,9 @@ class DownloadWriter final : public ReplyReader {
             return false;
         }
         created_ = true;
+        if (progress_ != nullptr) {
+            progress_->begin(status.contentLength);
+        }
         return true;
     }
 
@@ -66,6 +72,9 @@ class DownloadWriter final : public ReplyReader {
         out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         if (!out_) {
             return lastFileFailure();
+        }
+        if (progress_ != nullptr) {
+            progress_->received(piece.size());
         }
         return Next::more;
     }
@@ -92,6 +101,7 @@ class DownloadWriter final : public ReplyReader {
     const std::filesystem::path& target_;
     std::uint64_t sizeLimit_;
     bool completenessProven_;
+    UpdateProgressRecord* progress_;
     std::ofstream out_;
     std::uint64_t written_ = 0;
     bool created_ = false;
@@ -145,7 +155,17 @@ Status installUpdate(const std::string& downloadUrl, const std::filesystem::path
     request.url = downloadUrl;
     request.timeLimit = options.timeLimit;
     request.caFile = caFile;
-    DownloadWriter writer(paths.download, options.sizeLimit, completenessProven);
+    // However the update ends, the page stops seeing a download under way.
+    struct ProgressEnd {
+        UpdateProgressRecord* progress;
+        ~ProgressEnd() {
+            if (progress != nullptr) {
+                progress->end();
+            }
+        }
+    } progressEnd{options.progress.get()};
+    DownloadWriter writer(paths.download, options.sizeLimit, completenessProven,
+                          options.progress.get());
     Result<ReplyStatus> status = sendRequest(request, writer);
     Status written = writer.created() ? writer.finish() : Status();
     std::error_code error;

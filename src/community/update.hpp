@@ -31,7 +31,7 @@ Result<UpdatePaths> runningUpdatePaths();
 // lets every check judge N, swaps E to O and N to E, and starts E; when E does not start, the
 // old version goes back to E. An unframed reply, whose cut cannot be told from its end, is
 // refused unless `completenessProven` (a checksum or signature will judge the whole file).
-// Every failure leaves a launcher at E.
+// Every failure leaves a launcher at E. The download's progress goes to options.progress.
 Status installUpdate(const std::string& downloadUrl, const std::filesystem::path& caFile,
                      const UpdatePaths& paths, std::span<const DownloadCheck* const> checks,
                      bool completenessProven, const UpdateOptions& options);

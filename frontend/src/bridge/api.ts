@@ -3,11 +3,13 @@ import type {
   Config,
   DiscordPresence,
   LauncherInfo,
+  ListProgress,
   ModInfo,
   ModProgress,
   ServerRules,
   ServerStatus,
   SteamUser,
+  UpdateProgress,
 } from '../records'
 import { currentBridge } from './bridge'
 import { decodeResult } from './decode'
@@ -48,6 +50,11 @@ function after<T>(ms: number, make: () => T): Promise<T> {
 
 export function getServers(): Promise<ServerStatus[]> {
   return call('GetServers', [], () => after(350, sampleServers))
+}
+
+// The sample list arrives whole, so no refresh ever runs in sample mode.
+export function getListProgress(): Promise<ListProgress> {
+  return call('GetListProgress', [], () => ({ active: false, servers: [], earlierVisitAt: 0 }))
 }
 
 export function getServerRules(host: string, queryPort: number): Promise<ServerRules> {
@@ -123,6 +130,10 @@ export function performUpdate(): Promise<void> {
   return call('PerformUpdate', [], () => {
     console.log('[mock] performUpdate')
   })
+}
+
+export function getUpdateProgress(): Promise<UpdateProgress> {
+  return call('GetUpdateProgress', [], () => ({ active: false, received: 0, total: 0 }))
 }
 
 export function openURL(link: string): Promise<void> {

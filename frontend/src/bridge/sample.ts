@@ -86,6 +86,7 @@ export function sampleInfo(): LauncherInfo {
         body: 'Запустили собственный лаунчер — быстрый вход и живой онлайн серверов.',
       },
     ],
+    earlierVisitAt: 0,
   }
 }
 

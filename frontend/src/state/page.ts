@@ -4,17 +4,26 @@ import { errorText } from '../bridge/bridge'
 import type {
   Config,
   LauncherInfo,
+  ListProgress,
   ModProgress,
   NewsItem,
   ServerRules,
   ServerStatus,
   SteamUser,
+  UpdateProgress,
 } from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
 import { pollEvery } from './poll'
 import { buildPresence } from './presence'
-import { groupServers, mergeServers, modListDifference, selectedServerOf, serverKey } from './servers'
+import {
+  groupServers,
+  mergeProgress,
+  mergeServers,
+  modListDifference,
+  selectedServerOf,
+  serverKey,
+} from './servers'
 
 export type ViewId = 'play' | 'news' | 'settings'
 
@@ -29,6 +38,8 @@ export interface PageState {
   // The back end may send `news` as null; the page keeps it as a list.
   info: Omit<LauncherInfo, 'news'> & { news: NewsItem[] }
   updating: boolean
+  // How much of the new version has arrived, while an update downloads.
+  updateProgress: UpdateProgress | null
   saved: boolean
   // Why the last save failed, shown in place of the notice until the next save.
   saveError: string
@@ -41,6 +52,9 @@ export interface PageState {
 }
 
 export const listInterval = 60_000
+// While a refresh runs, how often the page asks what it knows so far.
+export const listProgressInterval = 250
+export const updatePollInterval = 400
 export const runningInterval = 3_000
 export const modPollInterval = 400
 export const launchGrace = 30_000
@@ -66,8 +80,16 @@ export function createPage() {
     running: false,
     settings: { nick: defaultNick, gamePath: '', params: '' },
     account: { steamId: '', nick: '', avatar: '' },
-    info: { currentVersion: '', latestVersion: '', updateAvailable: false, downloadUrl: '', news: [] },
+    info: {
+      currentVersion: '',
+      latestVersion: '',
+      updateAvailable: false,
+      downloadUrl: '',
+      news: [],
+      earlierVisitAt: 0,
+    },
     updating: false,
+    updateProgress: null,
     saved: false,
     saveError: '',
     detectMessage: '',
@@ -142,14 +164,57 @@ export function createPage() {
     api.setDiscordActivity(presence).catch(() => undefined)
   }
 
+  function selectFirstServer() {
+    const first = state.servers[0]
+    if (state.selectedKey === null && first !== undefined) state.selectedKey = serverKey(first)
+  }
+
+  function showListProgress(progress: ListProgress) {
+    // Nothing known yet must not empty the list on screen.
+    if (progress.servers.length > 0) {
+      state.servers = mergeProgress(state.servers, progress.servers, failCounts)
+      selectFirstServer()
+      // The chosen server's own list need not wait for the slowest server either.
+      loadSelectedRules()
+    }
+    state.info.earlierVisitAt = progress.earlierVisitAt
+  }
+
   async function refreshServers() {
     state.loading = state.servers.length === 0
+    // GetServers answers once the slowest server has; meanwhile each server is shown as soon
+    // as the back end knows it.
+    let watching = true
+    const askProgress = () => {
+      api.getListProgress().then(
+        (progress) => {
+          // An answer that arrives after this refresh has ended must not undo its result.
+          if (watching && progress.active) showListProgress(progress)
+        },
+        () => undefined,
+      )
+    }
+    askProgress()
+    const watcher = setInterval(askProgress, listProgressInterval)
     try {
-      state.servers = mergeServers(state.servers, await api.getServers(), failCounts)
-      const first = state.servers[0]
-      if (state.selectedKey === null && first !== undefined) state.selectedKey = serverKey(first)
+      const result = await api.getServers()
+      watching = false
+      state.servers = mergeServers(state.servers, result, failCounts)
+      selectFirstServer()
+      // A refresh too quick for the watch can still have found the site gone or back.
+      api.getListProgress().then(
+        (progress) => {
+          state.info.earlierVisitAt = progress.earlierVisitAt
+        },
+        () => undefined,
+      )
     } catch {
-      // The list on screen stays as it was; the next refresh tries again.
+      // The list on screen stays as it was, but for cards this refresh never learnt about;
+      // the next refresh tries again.
+      state.servers = state.servers.filter((server) => server.pending !== true)
+    } finally {
+      watching = false
+      clearInterval(watcher)
     }
     state.loading = false
     updatePresence()
@@ -346,10 +411,24 @@ export function createPage() {
 
   async function startUpdate() {
     state.updating = true
+    state.updateProgress = null
+    let watching = true
+    const watcher = setInterval(() => {
+      api.getUpdateProgress().then(
+        (progress) => {
+          if (watching && progress.active) state.updateProgress = progress
+        },
+        () => undefined,
+      )
+    }, updatePollInterval)
     try {
       await api.performUpdate()
     } catch {
       state.updating = false
+      state.updateProgress = null
+    } finally {
+      watching = false
+      clearInterval(watcher)
     }
   }
 
