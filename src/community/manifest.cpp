@@ -1,5 +1,7 @@
 #include "community/manifest.hpp"
 
+#include <algorithm>
+
 #include "community/http_client.hpp"
 #include "community/versions.hpp"
 #include "core/json_document.hpp"
@@ -44,6 +46,23 @@ std::optional<std::string> optionalText(const JsonDocument& document, std::strin
     return found;
 }
 
+// The reader's notes pass over the download keys, which are read beside the record.
+void noteReading(const JsonDocument& document, const Manifest& decoded, const Status& status,
+                 ManifestReading& reading) {
+    reading.asRead = decoded;
+    reading.downloadSha256 = optionalText(document, manifestSha256Key);
+    reading.downloadSignature = optionalText(document, manifestSignatureKey);
+    if (!status) {
+        reading.refusal = status.failure();
+    }
+    std::erase_if(reading.notes, [](const JsonReadNote& note) {
+        return note.kind == JsonReadNote::Kind::unknownKey && note.path.empty() &&
+               std::any_of(
+                   manifestDownloadKeys.begin(), manifestDownloadKeys.end(),
+                   [&](std::string_view key) { return keyMatchesIgnoringCase(note.key, key); });
+    });
+}
+
 }  // namespace
 
 Manifest fallbackManifest(const CommunitySettings& settings) {
@@ -84,15 +103,22 @@ ManifestSnapshot fetchManifest(const CommunitySettings& settings, const Manifest
 }
 
 ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
-                                  const ManifestLimits& limits) {
+                                  const ManifestLimits& limits, ManifestReading* reading) {
     ManifestSnapshot result(fallbackManifest(settings));
     Result<JsonDocument> document = JsonDocument::parse(body);
     if (!document) {
+        if (reading != nullptr) {
+            reading->refusal = document.failure();
+        }
         return result;
     }
     Manifest decoded;
-    JsonReadContext context(*document, {.maxListItems = limits.maxListItems});
+    JsonReadContext context(*document, {.maxListItems = limits.maxListItems},
+                            reading != nullptr ? &reading->notes : nullptr);
     readValue(context, JsonDocument::root, decoded);
+    if (reading != nullptr) {
+        noteReading(*document, decoded, context.status(), *reading);
+    }
     if (context.cutLists() > 0) {
         std::string line = "manifest: " + context.firstCut();
         if (context.cutLists() > 1) {
@@ -114,8 +140,8 @@ ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings
         merged.DownloadURL = std::move(decoded.DownloadURL);
     }
     merged.News = std::move(decoded.News);
-    result.downloadSha256 = optionalText(*document, "sha256");
-    result.downloadSignature = optionalText(*document, "signature");
+    result.downloadSha256 = optionalText(*document, manifestSha256Key);
+    result.downloadSignature = optionalText(*document, manifestSignatureKey);
     return result;
 }
 
