@@ -1,7 +1,9 @@
 # The Linux launcher's Debian package, built by CPack from the install rules of
-# src/linux_desktop: cmake --build --preset release --target package. Its dependencies are read
-# from the program itself (dpkg-shlibdeps); the desktop's menu and icon caches are refreshed by
-# the triggers of the packages that own them, so the package carries no scripts of its own.
+# src/linux_desktop (the launcher and, beside it, velmora-workshop, the helper that loads the
+# Steam client library): cmake --build --preset release --target package. Its dependencies are
+# read from the programs themselves (dpkg-shlibdeps); the desktop's menu and icon caches are
+# refreshed by the triggers of the packages that own them, so the package carries no scripts of
+# its own.
 set(VELMORA_PACKAGE_MAINTAINER "Velmora community <launcher@community.invalid>" CACHE STRING
     "Linux package only: who maintains the package, as a name and an e-mail address")
 

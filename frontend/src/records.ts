@@ -169,6 +169,7 @@ export interface BoundMethods {
   StopGame: { args: []; result: void }
   GetSteamUser: { args: []; result: SteamUser }
   GetModProgress: { args: []; result: ModProgress }
+  CancelLaunch: { args: []; result: void }
   SetDiscordActivity: { args: [DiscordPresence]; result: void }
   ClearDiscordActivity: { args: []; result: void }
   WinMinimise: { args: []; result: void }
@@ -191,6 +192,7 @@ export const boundMethods = {
   StopGame: { arity: 0, result: 'void' },
   GetSteamUser: { arity: 0, result: 'SteamUser' },
   GetModProgress: { arity: 0, result: 'ModProgress' },
+  CancelLaunch: { arity: 0, result: 'void' },
   SetDiscordActivity: { arity: 1, result: 'void' },
   ClearDiscordActivity: { arity: 0, result: 'void' },
   WinMinimise: { arity: 0, result: 'void' },

@@ -349,6 +349,24 @@ describe('on the page', () => {
     expect(await press('Escape')).toBe(false)
   })
 
+  test('Escape ends the download of a launch under way', async () => {
+    let cancelled = 0
+    let finish: () => void = () => undefined
+    const { root } = await mountRoot({
+      GetServers: () => [server(1, { mods: [{ id: '1', name: 'CF' }] })],
+      LaunchGame: () => new Promise<void>((resolve) => (finish = resolve)),
+      CancelLaunch: () => {
+        cancelled += 1
+        finish()
+      },
+    })
+    await press('Enter')
+    expect(root.get('button.play').text()).toBe('Загрузка…')
+    expect(await press('Escape')).toBe(true)
+    expect(cancelled).toBe(1)
+    expect(root.find('button.cancel').exists()).toBe(false)
+  })
+
   test('Ctrl+PageDown and Ctrl+PageUp switch views in the side bar order, round and round', async () => {
     await mountRoot()
     const seen: string[] = []
@@ -379,7 +397,8 @@ describe('on the page', () => {
     await root.get('button.play').trigger('click')
     await flushPromises()
     expect(root.get('button.play').text()).toBe('Загрузка…')
-    expect(focusedLabel()).toBe(null)
+    // While the mods load, the one control left to act on is the cancel button.
+    expect(focusedLabel()).toBe('cancel')
     finish()
     await flushPromises()
     expect(focusedLabel()).toBe('stop')

@@ -392,6 +392,41 @@ describe('togglePlay', () => {
     expect(page.state.modProgress).toBeNull()
   })
 
+  test.each([
+    { name: 'a cancel the back end takes ends the launch quietly', cancelFails: false },
+    { name: 'a cancel that fails leaves the launch to show its own failure', cancelFails: true },
+  ])('$name', async ({ cancelFails }) => {
+    const launch = deferred<null>()
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: [{ id: '1', name: 'CF' }] })],
+      LaunchGame: () => launch.promise,
+      CancelLaunch: () => {
+        if (cancelFails) throw 'мост закрыт'
+        launch.reject('Загрузка модов отменена')
+        return null
+      },
+    })
+    await page.cancelLaunch()
+    expect(bridge.calls('CancelLaunch')).toHaveLength(0)
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    await page.cancelLaunch()
+    expect(bridge.calls('CancelLaunch')).toHaveLength(1)
+    if (cancelFails) launch.reject('Steam не запущен')
+    await playing
+    expect(page.state.modLoading).toBe(false)
+    expect(page.state.modProgress).toBeNull()
+    expect(page.state.running).toBe(false)
+    expect(page.state.toastText).toBe(cancelFails ? 'Ошибка: Steam не запущен' : '')
+
+    // The next launch's failure is shown as ever.
+    bridge.handlers.LaunchGame = () => {
+      throw 'Steam не запущен'
+    }
+    await page.togglePlay()
+    expect(page.state.toastText).toBe('Ошибка: Steam не запущен')
+  })
+
   test('a launch without mods shows no busy state', async () => {
     const launch = deferred<null>()
     const { page, bridge } = setup({ GetServers: () => [server(1)], LaunchGame: () => launch.promise })

@@ -233,6 +233,28 @@ describe('play view', () => {
     expect(root.get('button.stop').text()).toBe('Закрыть игру')
   })
 
+  test('while mods load a cancel button ends the launch and goes with the bar', async () => {
+    let fail: (reason: string) => void = () => undefined
+    const { root, bridge } = await mountRoot({
+      GetServers: () => [server(1, { mods: [{ id: '1', name: 'CF' }] })],
+      LaunchGame: () => new Promise<void>((_, reject) => (fail = reject)),
+      CancelLaunch: () => {
+        fail('Загрузка модов отменена')
+        return null
+      },
+    })
+    expect(root.find('button.cancel').exists()).toBe(false)
+    await root.get('button.play').trigger('click')
+    expect(root.get('button.cancel').text()).toBe('Отменить')
+    await root.get('button.cancel').trigger('click')
+    await flushPromises()
+    expect(bridge.calls('CancelLaunch')).toHaveLength(1)
+    expect(root.find('button.cancel').exists()).toBe(false)
+    expect(root.find('.modbar').exists()).toBe(false)
+    expect(root.get('button.play').text()).toBe('Играть')
+    expect(root.find('.toast').exists()).toBe(false)
+  })
+
   test('a failed launch floats the toast', async () => {
     const { root } = await mountRoot({
       LaunchGame: () => {

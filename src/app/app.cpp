@@ -123,6 +123,10 @@ ModProgress App::GetModProgress() {
     return neverFailing<ModProgress>("GetModProgress", services_.getModProgress);
 }
 
+void App::CancelLaunch() {
+    neverFailing<void>("CancelLaunch", services_.cancelLaunch);
+}
+
 void App::SetDiscordActivity(DiscordPresence presence) {
     neverFailing<void>("SetDiscordActivity", services_.setDiscordActivity, presence);
 }

@@ -37,6 +37,7 @@ class App {
     Status StopGame();
     SteamUser GetSteamUser();
     ModProgress GetModProgress();
+    void CancelLaunch();
     void SetDiscordActivity(DiscordPresence presence);
     void ClearDiscordActivity();
     void WinMinimise();

@@ -32,6 +32,8 @@ struct AppServices {
     std::function<Status()> stopGame;
     std::function<SteamUser()> getSteamUser;
     std::function<ModProgress()> getModProgress;
+    // Ends the mod download of every launch under way: those launches fail and start no game.
+    std::function<void()> cancelLaunch;
     std::function<void(const DiscordPresence&)> setDiscordActivity;
     std::function<void()> clearDiscordActivity;
     std::function<void()> closeDiscord;

@@ -110,6 +110,7 @@ constexpr std::array methods{
     bind<&App::StopGame>("StopGame"),
     bind<&App::GetSteamUser>("GetSteamUser"),
     bind<&App::GetModProgress>("GetModProgress"),
+    bind<&App::CancelLaunch>("CancelLaunch"),
     bind<&App::SetDiscordActivity>("SetDiscordActivity"),
     bind<&App::ClearDiscordActivity>("ClearDiscordActivity"),
     bind<&App::WinMinimise>("WinMinimise"),

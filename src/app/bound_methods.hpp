@@ -25,7 +25,7 @@ struct BoundMethod {
     WireType result;
 };
 
-// The eighteen methods of App the page can reach; nothing else of App is reachable.
+// The nineteen methods of App the page can reach; nothing else of App is reachable.
 std::span<const BoundMethod> boundMethods();
 
 const BoundMethod* findBoundMethod(std::string_view name);

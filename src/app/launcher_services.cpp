@@ -16,6 +16,7 @@ AppServices launcherServices(const CommunitySettings& community) {
     addGameServices(services, community,
                     [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
     services.getModProgress = [] { return getModProgress(); };
+    services.cancelLaunch = [] { cancelProvisioning(); };
     return services;
 }
 

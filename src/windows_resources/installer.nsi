@@ -1,6 +1,8 @@
 ; The per-user installer a community hands to its players. No elevation: the launcher goes to
-; the user's own programs folder, which stays writable for the self-update's renames.
-; makensis -INPUTCHARSET UTF8 -DLAUNCHER=<exe> -DICON=<ico> -DVERSION=<x.y.z> -DOUTFILE=<exe>
+; the user's own programs folder, which stays writable for the self-update's renames. Beside it
+; goes velmora-workshop.exe, the helper that loads the game's Steam client library for it.
+; makensis -INPUTCHARSET UTF8 -DLAUNCHER=<exe> -DHELPER=<exe> -DICON=<ico> -DVERSION=<x.y.z>
+;          -DOUTFILE=<exe>
 Unicode true
 ; The launcher is a 64-bit program, so its installer is one too.
 Target amd64-unicode
@@ -27,6 +29,7 @@ Section
     SetShellVarContext current
     SetOutPath "$INSTDIR"
     File "/oname=velmora-launcher.exe" "${LAUNCHER}"
+    File "/oname=velmora-workshop.exe" "${HELPER}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${TITLE}.lnk" "$INSTDIR\velmora-launcher.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${TITLE}"
@@ -50,6 +53,7 @@ Section "Uninstall"
     Delete "$INSTDIR\velmora-launcher.exe"
     Delete "$INSTDIR\velmora-launcher.exe.new"
     Delete "$INSTDIR\velmora-launcher.exe.old"
+    Delete "$INSTDIR\velmora-workshop.exe"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
 SectionEnd

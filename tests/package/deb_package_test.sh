@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux launcher's Debian package, built by CPack from this build: its control fields, exactly
 # the files it installs, the link and the desktop entry that put the launcher in the terminal's
-# path and the application menu, the icon at every size, and the installed program starting.
+# path and the application menu, the icon at every size, the Workshop helper beside the
+# launcher, and the installed program starting.
 # Usage: deb_package_test.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build=$1
@@ -32,6 +33,7 @@ done
 expected=(
     ./usr/bin/velmora-launcher
     ./usr/lib/velmora-launcher/velmora-launcher
+    ./usr/lib/velmora-launcher/velmora-workshop
     ./usr/share/applications/velmora-launcher.desktop
     ./usr/share/icons/hicolor/scalable/apps/velmora-launcher.svg
 )
@@ -49,6 +51,12 @@ dpkg-deb --extract "$deb" "$root"
 [ "$(readlink "$root/usr/bin/velmora-launcher")" = ../lib/velmora-launcher/velmora-launcher ] ||
     fail "usr/bin/velmora-launcher links to $(readlink "$root/usr/bin/velmora-launcher")"
 [ -x "$root/usr/lib/velmora-launcher/velmora-launcher" ] || fail "the program is not executable"
+# The launcher starts the helper from its own folder for every download of mods; given no
+# request it greets and says what is missing.
+helper="$root/usr/lib/velmora-launcher/velmora-workshop"
+[ -x "$helper" ] || fail "the Workshop helper is not executable"
+greeting=$("$helper" </dev/null 2>&1 | head -n 1 || true)
+[ "$greeting" = "velmora-workshop 1" ] || fail "the installed helper said: $greeting"
 
 entry="$root/usr/share/applications/velmora-launcher.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry is not valid"
@@ -71,4 +79,4 @@ output=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" XDG_RUNTIME_DIR="$work" 
     "$root/usr/bin/velmora-launcher" 2>&1 || true)
 grep -qxF "Error: cannot open the display" <<<"$output" ||
     fail "the installed program said: $output"
-echo "velmora-launcher_${version}: fields, files, link, desktop entry, icons and program are right"
+echo "velmora-launcher_${version}: fields, files, link, desktop entry, icons, helper and program are right"

@@ -1,12 +1,14 @@
 #include "mod_progress_lines.hpp"
 
+#include "terminal_text.hpp"
+
 namespace velmora::cli {
 
 std::string modProgressLine(const ModProgress& progress) {
     std::string line =
         "Загрузка модов · " + std::to_string(progress.Done) + "/" + std::to_string(progress.Total);
     if (!progress.Current.empty()) {
-        line += " · " + progress.Current + " · " + std::to_string(progress.Pct) + "%";
+        line += " · " + printable(progress.Current) + " · " + std::to_string(progress.Pct) + "%";
     }
     return line;
 }

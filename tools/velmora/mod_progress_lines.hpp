@@ -11,7 +11,8 @@
 namespace velmora::cli {
 
 // "Загрузка модов · DONE/TOTAL", followed by " · CURRENT · PCT%" when a mod is named: the
-// caption the launcher's window shows for the same record.
+// caption the launcher's window shows for the same record. The name comes from the manifest and
+// goes to a terminal, so it is printable().
 std::string modProgressLine(const ModProgress& progress);
 
 // Waits for `reply` and meanwhile asks `app` for the Workshop progress every `every`, writing

@@ -7,9 +7,6 @@
 namespace velmora::cli {
 namespace {
 
-// C0 and C1 controls let text move the cursor or rewrite the screen (U+009B starts a control
-// sequence as ESC [ does); the bidirectional overrides and isolates reorder what follows them,
-// so a row can show other values than it holds.
 bool rewritesTheScreen(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);

@@ -97,6 +97,10 @@ export function getModProgress(): Promise<ModProgress> {
   return call('GetModProgress', [], () => ({ active: false, done: 0, total: 0, current: '', pct: 0 }))
 }
 
+export function cancelLaunch(): Promise<void> {
+  return call('CancelLaunch', [], () => undefined)
+}
+
 export function setDiscordActivity(presence: DiscordPresence): Promise<void> {
   return call('SetDiscordActivity', [presence], () => undefined)
 }

@@ -116,10 +116,14 @@ export function createCommands(page: Page, root: HTMLElement) {
   }
 
   // Undoes the most recent thing that can be undone, the least costly first: the message on
-  // screen, then the detour into another view.
+  // screen, the download of a launch under way, then the detour into another view.
   function cancel(): boolean {
     if (state.toastText !== '') {
       page.dismissToast()
+      return true
+    }
+    if (state.modLoading) {
+      void page.cancelLaunch()
       return true
     }
     if (state.view !== 'play') {

@@ -81,6 +81,8 @@ export function createPage() {
   // A launch without mods shows no busy state, so its button stays enabled; a second click
   // meanwhile must not start a second game.
   let launchPending = false
+  // The player cancelled the mod download of the pending launch: its failure is no error.
+  let cancelRequested = false
   let listTimer: ReturnType<typeof setInterval> | undefined
   let runningTimer: ReturnType<typeof setInterval> | undefined
   let toastTimer: ReturnType<typeof setTimeout> | undefined
@@ -183,6 +185,7 @@ export function createPage() {
 
   async function launch(server: ServerStatus) {
     const mods = server.mods ?? []
+    cancelRequested = false
     let polling = false
     let poll: ReturnType<typeof setInterval> | undefined
     if (mods.length > 0) {
@@ -209,7 +212,7 @@ export function createPage() {
       await api.launchGame(server.host, server.port, state.settings.nick, mods)
     } catch (reason) {
       endPoll()
-      showToast(`Ошибка: ${errorText(reason)}`, launchErrorToastDuration)
+      if (!cancelRequested) showToast(`Ошибка: ${errorText(reason)}`, launchErrorToastDuration)
       return
     }
     endPoll()
@@ -232,6 +235,19 @@ export function createPage() {
       await launch(server)
     } finally {
       launchPending = false
+    }
+  }
+
+  // Ends the mod download of the pending launch; the launch then fails and leaves the page idle.
+  // Does nothing while no mods load.
+  async function cancelLaunch() {
+    if (!state.modLoading) return
+    cancelRequested = true
+    try {
+      await api.cancelLaunch()
+    } catch {
+      // The launch goes on, and a failure of it is shown as usual.
+      cancelRequested = false
     }
   }
 
@@ -338,6 +354,7 @@ export function createPage() {
     loadSelectedRules,
     checkRunning,
     togglePlay,
+    cancelLaunch,
     loadInfo,
     loadSettings,
     loadAccount,

@@ -21,4 +21,9 @@ bool dirExists(const std::filesystem::path& path) {
     return statOf(path, status) && S_ISDIR(status.st_mode);
 }
 
+bool regularFileExists(const std::filesystem::path& path) {
+    struct stat status {};
+    return statOf(path, status) && S_ISREG(status.st_mode);
+}
+
 }  // namespace velmora::platform

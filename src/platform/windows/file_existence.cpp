@@ -14,4 +14,8 @@ bool dirExists(const std::filesystem::path& path) {
     return target && (target->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool regularFileExists(const std::filesystem::path& path) {
+    return fileExists(path) && targetType(path) == FILE_TYPE_DISK;
+}
+
 }  // namespace velmora::platform

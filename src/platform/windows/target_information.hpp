@@ -15,4 +15,9 @@ namespace velmora::platform {
 // or leads nowhere.
 std::optional<BY_HANDLE_FILE_INFORMATION> targetInformation(const std::filesystem::path& path);
 
+// What kind of thing the path leads to, links followed: FILE_TYPE_DISK for a file or folder,
+// FILE_TYPE_PIPE or FILE_TYPE_CHAR for a pipe or a device; FILE_TYPE_UNKNOWN when it leads
+// nowhere.
+DWORD targetType(const std::filesystem::path& path);
+
 }  // namespace velmora::platform

@@ -16,7 +16,7 @@ Result<std::filesystem::path> steamClientLibrary(const ClientLibrarySearch& sear
     const std::filesystem::path gameFolder = search.gameExecutable.parent_path();
     for (const std::filesystem::path& folder : {gameFolder, search.launcherFolder}) {
         std::filesystem::path library = folder / name;
-        if (!folder.empty() && platform::fileExists(library)) {
+        if (!folder.empty() && platform::regularFileExists(library)) {
             return library;
         }
     }

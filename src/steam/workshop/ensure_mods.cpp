@@ -1,39 +1,157 @@
 #include "steam/workshop/ensure_mods.hpp"
 
+#include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "core/mod.hpp"
 #include "core/utf8.hpp"
-#include "platform/environment_variables.hpp"
-#include "steam/game_install.hpp"
+#include "platform/child_process.hpp"
+#include "steam/workshop/call_watchdog.hpp"
+#include "steam/workshop/helper_records.hpp"
 #include "steam/workshop/mod_progress.hpp"
-#include "steam/workshop/steam_client_api.hpp"
-#include "steam/workshop/workshop_client.hpp"
 
 namespace velmora {
 namespace {
 
-using namespace steam_client;
+constexpr std::chrono::seconds cancelWait{5};
 
-bool isDone(std::uint32_t state) {
-    return (state & itemInstalled) != 0 && (state & itemNeedsUpdate) == 0;
-}
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
 
-bool isBusy(std::uint32_t state) {
-    return (state & (itemDownloading | itemDownloadPending)) != 0;
-}
+// The provisioning runs of this process, so that a cancel reaches each one and its helper.
+class Runs {
+  public:
+    static Runs& instance() {
+        static Runs runs;
+        return runs;
+    }
 
-// The library reads these to know which game it speaks for; the game started afterwards
-// inherits them. Written only when they differ, since other threads read the environment.
-void declareGameToSteam() {
-    for (const char* name : {"SteamAppId", "SteamGameId"}) {
-        if (platform::environmentVariable(name) != dayzAppId) {
-            platform::setEnvironmentVariable(name, std::string(dayzAppId));
+    std::uint64_t add() {
+        std::lock_guard guard(lock_);
+        runs_[++lastId_] = Run{};
+        return lastId_;
+    }
+    void remove(std::uint64_t id) {
+        {
+            std::lock_guard guard(lock_);
+            runs_.erase(id);
+        }
+        ended_.notify_all();
+    }
+    bool cancelled(std::uint64_t id) {
+        std::lock_guard guard(lock_);
+        return runs_[id].cancelled;
+    }
+    // From now until detach, a cancel ends `helper`; one that came before ends it at once.
+    void attach(std::uint64_t id, platform::ChildProcess* helper) {
+        std::lock_guard guard(lock_);
+        Run& run = runs_[id];
+        run.helper = helper;
+        if (run.cancelled && helper != nullptr) {
+            helper->terminate();
         }
     }
-}
+    void cancelAll() {
+        std::unique_lock guard(lock_);
+        std::vector<std::uint64_t> cancelled;
+        for (auto& [id, run] : runs_) {
+            run.cancelled = true;
+            if (run.helper != nullptr) {
+                run.helper->terminate();
+            }
+            cancelled.push_back(id);
+        }
+        // A run ends promptly once its helper has: it only collects the helper and resets the
+        // progress record.
+        ended_.wait_for(guard, cancelWait, [&] {
+            for (std::uint64_t id : cancelled) {
+                if (runs_.contains(id)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+  private:
+    struct Run {
+        bool cancelled = false;
+        platform::ChildProcess* helper = nullptr;
+    };
+    std::mutex lock_;
+    std::condition_variable ended_;
+    std::map<std::uint64_t, Run> runs_;
+    std::uint64_t lastId_ = 0;
+};
+
+// One provisioning run, known to a cancel for as long as it lives.
+class RunEntry {
+  public:
+    RunEntry() : id_(Runs::instance().add()) {}
+    ~RunEntry() { Runs::instance().remove(id_); }
+    RunEntry(const RunEntry&) = delete;
+    RunEntry& operator=(const RunEntry&) = delete;
+
+    bool cancelled() const { return Runs::instance().cancelled(id_); }
+    void attach(platform::ChildProcess* helper) const { Runs::instance().attach(id_, helper); }
+
+  private:
+    std::uint64_t id_;
+};
+
+// Lets a cancel reach the helper while it lives.
+class AttachedHelper {
+  public:
+    AttachedHelper(const RunEntry& run, platform::ChildProcess& helper) : run_(run) {
+        run_.attach(&helper);
+    }
+    ~AttachedHelper() { run_.attach(nullptr); }
+    AttachedHelper(const AttachedHelper&) = delete;
+    AttachedHelper& operator=(const AttachedHelper&) = delete;
+
+  private:
+    const RunEntry& run_;
+};
+
+// The progress record as the page sees it, with the reset every way out of an activated run
+// needs.
+class PublishedProgress {
+  public:
+    PublishedProgress(const ProvisioningHooks& hooks, const std::vector<mod>& work)
+        : hooks_(hooks), work_(work) {}
+    ~PublishedProgress() { reset(); }
+    PublishedProgress(const PublishedProgress&) = delete;
+    PublishedProgress& operator=(const PublishedProgress&) = delete;
+
+    void publish(const ProgressRecord& record) {
+        active_ = true;
+        set(progressOf(record, work_));
+    }
+    void reset() {
+        if (std::exchange(active_, false)) {
+            set(ModProgress{});
+        }
+    }
+
+  private:
+    void set(const ModProgress& progress) const {
+        setModProgress(progress.Active, progress.Done, progress.Total, progress.Current,
+                       progress.Pct);
+        if (hooks_.published) {
+            hooks_.published(progress);
+        }
+    }
+
+    const ProvisioningHooks& hooks_;
+    const std::vector<mod>& work_;
+    bool active_ = false;
+};
 
 std::vector<mod> workList(const std::vector<ModInfo>& mods) {
     std::vector<mod> work;
@@ -45,33 +163,173 @@ std::vector<mod> workList(const std::vector<ModInfo>& mods) {
     return work;
 }
 
-class Progress {
-  public:
-    explicit Progress(const ProvisioningHooks& hooks) : hooks_(hooks) {}
-
-    void publish(bool active, std::int64_t done, std::int64_t total, const std::string& current,
-                 std::int64_t pct) const {
-        setModProgress(active, done, total, current, pct);
-        if (hooks_.published) {
-            hooks_.published(ModProgress{active, done, total, current, pct});
-        }
+HelperRequest requestFor(const std::filesystem::path& library, const std::vector<mod>& work) {
+    HelperRequest request{library, {}};
+    for (const mod& item : work) {
+        request.items.push_back({item.id, !item.info.Name.empty()});
     }
+    return request;
+}
 
-  private:
-    const ProvisioningHooks& hooks_;
-};
+const char* const tryAgain = "Перезапустите Steam и попробуйте снова";
 
-// Puts the progress record back to inactive when provisioning ends, however it ends.
-class ProgressReset {
-  public:
-    explicit ProgressReset(const Progress& progress) : progress_(progress) {}
-    ProgressReset(const ProgressReset&) = delete;
-    ProgressReset& operator=(const ProgressReset&) = delete;
-    ~ProgressReset() { progress_.publish(false, 0, 0, {}, 0); }
+Failure cancelledRun() {
+    return Failure{"Загрузка модов отменена", ErrorKind::cancelled};
+}
 
-  private:
-    const Progress& progress_;
-};
+Failure helperNotStarted(const std::filesystem::path& helper, const Failure& why) {
+    return Failure{"Не удалось запустить помощник загрузки модов " + pathToUtf8(helper) + ": " +
+                       why.message + ". Переустановите лаунчер",
+                   why.kind};
+}
+
+Failure foreignHelper(const std::filesystem::path& helper) {
+    return Failure{"Помощник загрузки модов " + pathToUtf8(helper) +
+                       " не подходит к этой версии лаунчера. Переустановите лаунчер",
+                   ErrorKind::protocol};
+}
+
+Failure libraryStopped(const platform::ChildExit& exit) {
+    return Failure{"Библиотека Steam остановилась (" + platform::describeChildExit(exit) +
+                       "), моды не загружены. " + tryAgain,
+                   ErrorKind::other};
+}
+
+Failure nothingHeard(const CallWatchdog::Expiry& expiry) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(expiry.limit).count();
+    const std::string within = " за " + std::to_string(seconds) + " с";
+    if (expiry.what.empty()) {
+        return Failure{"Помощник загрузки модов не ответил" + within +
+                           " и остановлен, моды не загружены. Попробуйте снова",
+                       ErrorKind::timeout};
+    }
+    const std::string call = expiry.what == "load"     ? "загрузка библиотеки"
+                             : expiry.what == "unload" ? "выгрузка библиотеки"
+                                                       : "вызов " + expiry.what;
+    return Failure{"Библиотека Steam не ответила" + within + " (" + call +
+                       ") и остановлена, моды не загружены. " + tryAgain,
+                   ErrorKind::timeout};
+}
+
+Failure refusedMod(const mod& item) {
+    const std::string id = std::to_string(item.id);
+    const std::string named = item.info.Name.empty() ? id : "«" + item.info.Name + "» (" + id + ")";
+    return Failure{"Steam не загружает мод " + named +
+                       ": его нет в Steam Workshop — возможно, мод удалён или скрыт. "
+                       "Сообщите администрации сервера",
+                   ErrorKind::notFound};
+}
+
+Status outcomeOf(const HelperRecord& outcome, const std::vector<mod>& work) {
+    if (const auto* failed = std::get_if<FailedRecord>(&outcome)) {
+        return failed->failure;
+    }
+    if (const auto* refused = std::get_if<RefusedRecord>(&outcome)) {
+        if (refused->item < work.size()) {
+            return refusedMod(work[refused->item]);
+        }
+        return Failure{"Steam не загружает один из модов сервера. Сообщите администрации сервера",
+                       ErrorKind::notFound};
+    }
+    return {};
+}
+
+// Starts the helper, hands it the work, turns what it reports into the progress record and
+// times each of its calls into the library, until it has ended.
+Status provisionThroughHelper(const RunEntry& run, const ProvisioningHooks& hooks,
+                              const std::filesystem::path& library, const std::vector<mod>& work) {
+    if (run.cancelled()) {
+        return cancelledRun();
+    }
+    Result<platform::ChildProcess> helper = platform::ChildProcess::start(hooks.helper);
+    if (!helper) {
+        return helperNotStarted(hooks.helper, helper.failure());
+    }
+    const AttachedHelper attached(run, *helper);
+    // Destroyed before the helper, whose end it may call for.
+    Result<std::unique_ptr<CallWatchdog>> started =
+        CallWatchdog::start([&helper] { helper->terminate(); });
+    if (!started) {
+        return started.failure();
+    }
+    CallWatchdog& watchdog = **started;
+    PublishedProgress progress(hooks, work);
+
+    watchdog.arm("", libraryCallLimit);
+    // A helper that has ended already is seen when its output ends.
+    (void)helper->sendInput(formatRequest(requestFor(library, work)));
+
+    HelperRecordReader reader;
+    std::optional<HelperRecord> outcome;
+    bool greeted = false;
+    bool foreign = false;
+    bool inCall = true;
+    std::string chunk;
+    while (!foreign && helper->readOutput(chunk)) {
+        for (HelperRecord& record : reader.feed(chunk)) {
+            if (!greeted) {
+                const auto* hello = std::get_if<HelloRecord>(&record);
+                greeted = hello != nullptr && hello->version == helperExchangeVersion;
+                foreign = !greeted;
+                if (foreign) {
+                    helper->terminate();
+                    break;
+                }
+                watchdog.disarm();
+                inCall = false;
+                continue;
+            }
+            std::visit(Overloaded{
+                           [&](const CallRecord& call) {
+                               watchdog.arm(call.function, hooks.callLimit);
+                               inCall = true;
+                           },
+                           [&](const ProgressRecord& cycle) {
+                               watchdog.disarm();
+                               inCall = false;
+                               if (!outcome) {
+                                   progress.publish(cycle);
+                               }
+                           },
+                           [](const HelloRecord&) {},
+                           [&](const auto& end) {
+                               watchdog.disarm();
+                               inCall = false;
+                               if (!outcome) {
+                                   outcome = end;
+                                   // Before the helper shuts Steam down, as an in-process run
+                                   // would.
+                                   progress.reset();
+                               }
+                           },
+                       },
+                       record);
+        }
+        chunk.clear();
+    }
+    if (!inCall) {
+        watchdog.arm("", libraryCallLimit);
+    }
+    const platform::ChildExit exit = helper->wait();
+    const std::optional<CallWatchdog::Expiry> expiry = watchdog.expired();
+    progress.reset();
+
+    if (run.cancelled()) {
+        return cancelledRun();
+    }
+    if (foreign) {
+        return foreignHelper(hooks.helper);
+    }
+    if (outcome) {
+        // The helper reported before it let the library go; what went wrong after that does
+        // not undo the mods.
+        return outcomeOf(*outcome, work);
+    }
+    if (expiry) {
+        return nothingHeard(*expiry);
+    }
+    return libraryStopped(exit);
+}
 
 }  // namespace
 
@@ -79,6 +337,7 @@ Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hoo
     if (mods.empty()) {
         return {};
     }
+    const RunEntry run;
     Result<std::string> game = hooks.findGame();
     if (!game) {
         return game.failure();
@@ -87,59 +346,15 @@ Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hoo
     if (!library) {
         return library.failure();
     }
-    declareGameToSteam();
+    return provisionThroughHelper(run, hooks, *library, workList(mods));
+}
 
-    // Declared in the order they are opened, so they close in the reverse one: the progress
-    // record first, then the API and the library.
-    Result<WorkshopClient> client = WorkshopClient::open(*library);
-    if (!client) {
-        return client.failure();
-    }
-    const std::vector<mod> work = workList(mods);
-    const auto total = static_cast<std::int64_t>(work.size());
-    const Progress progress(hooks);
-    progress.publish(true, 0, total, {}, 0);
-    const ProgressReset reset(progress);
+void cancelProvisioning() {
+    Runs::instance().cancelAll();
+}
 
-    for (const mod& item : work) {
-        if (!isDone(client->itemState(item.id))) {
-            client->subscribe(item.id);
-            client->requestDownload(item.id);
-        }
-    }
-
-    const auto deadline = hooks.now() + modDownloadDeadline;
-    for (;;) {
-        client->runCallbacks();
-        std::int64_t done = 0;
-        std::string current;
-        std::uint64_t pct = 0;
-        for (const mod& item : work) {
-            if (isDone(client->itemState(item.id))) {
-                ++done;
-                continue;
-            }
-            const std::uint32_t state = client->itemState(item.id);
-            if (current.empty()) {
-                WorkshopClient::DownloadCounters counters = client->downloadCounters(item.id);
-                if (counters.total > 0) {
-                    pct = counters.downloaded * 100 / counters.total;
-                }
-                current = item.info.Name;
-            }
-            if (!isBusy(state)) {
-                client->requestDownload(item.id);
-            }
-        }
-        progress.publish(true, done, total, current, static_cast<std::int64_t>(pct));
-        if (done == total) {
-            return {};
-        }
-        if (hooks.now() > deadline) {
-            return Failure{"таймаут загрузки модов", ErrorKind::timeout};
-        }
-        hooks.pause(modPollPause);
-    }
+std::filesystem::path workshopHelperBeside(const std::filesystem::path& program) {
+    return program.parent_path() / ("velmora-workshop" + program.extension().string());
 }
 
 }  // namespace velmora

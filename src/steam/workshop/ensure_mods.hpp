@@ -11,32 +11,47 @@
 
 namespace velmora {
 
-inline constexpr std::chrono::milliseconds modPollPause{600};
-inline constexpr std::chrono::minutes modDownloadDeadline{30};
+// How long one call into the Steam client library may take before the helper that made it is
+// ended; the helper itself gets as long to start and to end once it has reported its outcome.
+inline constexpr std::chrono::seconds libraryCallLimit{60};
 
-// What provisioning needs from around it. The launcher passes the real ones; tests pass a
-// game of their own, a fake library and a clock that only moves when the loop pauses.
+// What provisioning needs from around it. The launcher passes the real ones; tests pass a game
+// of their own, a fake library and a shorter call limit.
 struct ProvisioningHooks {
     // The full path of the game executable (the launcher: findDayZExe).
     std::function<Result<std::string>()> findGame;
     // The Steam client library to load for that game (the launcher: steamClientLibrary).
     std::function<Result<std::filesystem::path>(const std::filesystem::path& gameExecutable)>
         findLibrary;
-    std::function<std::chrono::steady_clock::time_point()> now;
-    std::function<void(std::chrono::milliseconds)> pause;
+    // The helper program that loads the library (the launcher: workshopHelperBeside).
+    std::filesystem::path helper;
+    std::chrono::milliseconds callLimit = libraryCallLimit;
     // Told every value the progress record takes, right after it took it; may be empty.
     std::function<void(const ModProgress&)> published;
 };
 
 // Has Steam subscribe to and download every mod of `mods` that is not installed and up to
-// date, and waits until all are, publishing the progress on the way; fails after 30 minutes.
-// Mods whose id is not a Workshop number are left to the launch. The Steam client library is
-// loaded for this call only: it is shut down and unloaded again on every way out, so Steam
-// never counts the game as running before the game is started.
+// date, and waits until all are, publishing the progress on the way; fails after 30 minutes,
+// or early when Steam refuses a mod. Mods whose id is not a Workshop number are left to the
+// launch.
+//
+// The Steam client library is a closed program that may crash, end the process or never
+// return: it is loaded by the helper program in a process of its own, which reports on a pipe
+// (helper_records.hpp), and whose death, hang or cancellation fails this call with a message
+// instead of taking the launcher down or holding it for ever. The helper is gone before this
+// returns, so Steam never counts the game as running before the game is started.
 Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hooks);
 
+// Ends every provisioning run of this process at once: each fails with "Загрузка модов
+// отменена", leaves the progress record inactive and starts no game. Returns once they have
+// ended (or after a few seconds at most); does nothing when none runs.
+void cancelProvisioning();
+
+// The helper program as it ships: beside `program`, with the same extension.
+std::filesystem::path workshopHelperBeside(const std::filesystem::path& program);
+
 // The launcher's own hooks: findDayZExe, steamClientLibrary with the launcher's folder and the
-// kind of Steam installed, the steady clock and a real pause.
+// kind of Steam installed, and the helper beside the running program.
 ProvisioningHooks launcherProvisioningHooks();
 
 // ensureMods as the launcher runs it.

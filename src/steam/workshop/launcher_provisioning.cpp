@@ -1,5 +1,3 @@
-#include <thread>
-
 #include "app/config.hpp"
 #include "core/utf8.hpp"
 #include "platform/executable_path.hpp"
@@ -19,19 +17,20 @@ ProvisioningHooks launcherProvisioningHooks() {
         }
         return pathToUtf8(*game);
     };
-    hooks.findLibrary = [](const std::filesystem::path& gameExecutable) {
+    Result<std::filesystem::path> launcher = platform::executablePath();
+    std::filesystem::path launcherFolder = launcher ? launcher->parent_path() : "";
+    hooks.findLibrary = [launcherFolder](const std::filesystem::path& gameExecutable) {
         ClientLibrarySearch search;
         search.gameExecutable = gameExecutable;
-        if (Result<std::filesystem::path> launcher = platform::executablePath()) {
-            search.launcherFolder = launcher->parent_path();
-        }
+        search.launcherFolder = launcherFolder;
         // Steam is run through Flatpak exactly when its folder is the Flatpak one.
         std::vector<std::string> steam = platform::steamLaunchCommand();
         search.flatpakSteam = !steam.empty() && steam.front() == "flatpak";
         return steamClientLibrary(search);
     };
-    hooks.now = [] { return std::chrono::steady_clock::now(); };
-    hooks.pause = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
+    // The helper ships beside the launcher, and in a build folder beside the command line and
+    // each program that runs provisioning.
+    hooks.helper = workshopHelperBeside(launcher ? *launcher : "velmora-launcher");
     return hooks;
 }
 

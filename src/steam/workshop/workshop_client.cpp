@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/utf8.hpp"
+#include "platform/file_existence.hpp"
 
 namespace velmora {
 
@@ -28,10 +29,13 @@ void bindFunction(const platform::DynamicLibrary& api, std::string_view name, Fu
 
 }  // namespace
 
-WorkshopClient::WorkshopClient(platform::DynamicLibrary library) : library_(std::move(library)) {}
+WorkshopClient::WorkshopClient(platform::DynamicLibrary library, LibraryCallObserver beforeCall)
+    : library_(std::move(library)), beforeCall_(std::move(beforeCall)), loaded_(true) {}
 
 WorkshopClient::WorkshopClient(WorkshopClient&& other) noexcept
     : library_(std::move(other.library_)),
+      beforeCall_(std::move(other.beforeCall_)),
+      loaded_(std::exchange(other.loaded_, false)),
       shutdown_(std::exchange(other.shutdown_, nullptr)),
       runCallbacks_(other.runCallbacks_),
       ugc_(other.ugc_),
@@ -42,31 +46,50 @@ WorkshopClient::WorkshopClient(WorkshopClient&& other) noexcept
 
 WorkshopClient::~WorkshopClient() {
     if (shutdown_ != nullptr) {
+        before(shutdownName);
         shutdown_();
     }
-    library_.unload();
+    if (loaded_) {
+        before("unload");
+        library_.unload();
+    }
 }
 
-Result<WorkshopClient> WorkshopClient::open(const std::filesystem::path& library) {
+void WorkshopClient::before(std::string_view call) const {
+    if (beforeCall_) {
+        beforeCall_(call);
+    }
+}
+
+Result<WorkshopClient> WorkshopClient::open(const std::filesystem::path& library,
+                                            LibraryCallObserver beforeCall) {
     const std::string where = pathToUtf8(library);
+    // Opening a FIFO or a device to load it could wait for ever.
+    if (!platform::regularFileExists(library)) {
+        return Failure{"Failed to load " + where + ": not a regular file", ErrorKind::io};
+    }
+    if (beforeCall) {
+        beforeCall("load");
+    }
     Result<platform::DynamicLibrary> loaded = platform::DynamicLibrary::load(library);
     if (!loaded) {
         return Failure{"Failed to load " + where + ": " + loaded.error(), ErrorKind::io};
     }
-    Result<InitFunction*> init = loaded->function<InitFunction>(initName);
+    // From here on every way out, this function's failures included, unloads the library, and
+    // once the API is up, shuts it down first.
+    WorkshopClient client(std::move(*loaded), std::move(beforeCall));
+    const platform::DynamicLibrary& api = client.library_;
+    Result<InitFunction*> init = api.function<InitFunction>(initName);
     if (!init) {
         return Failure{"Failed to find " + std::string(initName) + " procedure in " + where + ": " +
                            init.error(),
                        ErrorKind::notFound};
     }
+    client.before(initName);
     if (!(*init)()) {
         return Failure{"Steam не запущен — открой Steam и войди в аккаунт", ErrorKind::refused};
     }
 
-    // From here on every way out, this function's failures included, shuts the API down
-    // before the library goes.
-    WorkshopClient client(std::move(*loaded));
-    const platform::DynamicLibrary& api = client.library_;
     if (auto shutdown = api.function<ShutdownFunction>(shutdownName)) {
         client.shutdown_ = *shutdown;
     }
@@ -75,6 +98,7 @@ Result<WorkshopClient> WorkshopClient::open(const std::filesystem::path& library
     }
     for (std::string_view name : accessorNames) {
         if (auto accessor = api.function<AccessorFunction>(name)) {
+            client.before(name);
             client.ugc_ = (*accessor)();
             if (client.ugc_ != nullptr) {
                 break;
@@ -102,24 +126,29 @@ Result<WorkshopClient> WorkshopClient::open(const std::filesystem::path& library
 
 void WorkshopClient::runCallbacks() const {
     if (runCallbacks_ != nullptr) {
+        before(runCallbacksName);
         runCallbacks_();
     }
 }
 
 std::uint32_t WorkshopClient::itemState(std::uint64_t id) const {
+    before(getItemStateName);
     return getItemState_(ugc_, id);
 }
 
 void WorkshopClient::subscribe(std::uint64_t id) const {
+    before(subscribeItemName);
     subscribeItem_(ugc_, id);
 }
 
-void WorkshopClient::requestDownload(std::uint64_t id) const {
-    downloadItem_(ugc_, id, true);
+bool WorkshopClient::requestDownload(std::uint64_t id) const {
+    before(downloadItemName);
+    return downloadItem_(ugc_, id, true);
 }
 
 WorkshopClient::DownloadCounters WorkshopClient::downloadCounters(std::uint64_t id) const {
     DownloadCounters counters;
+    before(getItemDownloadInfoName);
     getItemDownloadInfo_(ugc_, id, &counters.downloaded, &counters.total);
     return counters;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "platform/dynamic_library.hpp"
@@ -9,15 +11,21 @@
 
 namespace velmora {
 
+// Told the name of each function of the library just before it is called, and "load" and
+// "unload" before the library is loaded and unloaded: a call that never returns is seen.
+using LibraryCallObserver = std::function<void(std::string_view call)>;
+
 // The Steam client library loaded and initialised for one provisioning run, with its Workshop
 // interface. Destroying it shuts Steam's API down (when the library has a shutdown function)
 // and then unloads the library: while the API is open as the game's app, Steam counts the game
 // as running.
 class WorkshopClient {
   public:
-    // Loads the library at `library`, initialises the API, finds the Workshop interface and the
-    // four item functions. Every failure after loading has shut down what was opened.
-    static Result<WorkshopClient> open(const std::filesystem::path& library);
+    // Loads the library at `library`, which must be a regular file, initialises the API, finds
+    // the Workshop interface and the four item functions. Every failure after loading has shut
+    // down what was opened.
+    static Result<WorkshopClient> open(const std::filesystem::path& library,
+                                       LibraryCallObserver beforeCall = {});
 
     WorkshopClient(WorkshopClient&& other) noexcept;
     WorkshopClient& operator=(WorkshopClient&&) = delete;
@@ -30,7 +38,8 @@ class WorkshopClient {
     void runCallbacks() const;
     std::uint32_t itemState(std::uint64_t id) const;
     void subscribe(std::uint64_t id) const;
-    void requestDownload(std::uint64_t id) const;
+    // False when Steam refuses to download the item.
+    bool requestDownload(std::uint64_t id) const;
 
     struct DownloadCounters {
         std::uint64_t downloaded = 0;
@@ -39,9 +48,12 @@ class WorkshopClient {
     DownloadCounters downloadCounters(std::uint64_t id) const;
 
   private:
-    explicit WorkshopClient(platform::DynamicLibrary library);
+    WorkshopClient(platform::DynamicLibrary library, LibraryCallObserver beforeCall);
+    void before(std::string_view call) const;
 
     platform::DynamicLibrary library_;
+    LibraryCallObserver beforeCall_;
+    bool loaded_ = false;
     steam_client::ShutdownFunction* shutdown_ = nullptr;
     steam_client::RunCallbacksFunction* runCallbacks_ = nullptr;
     steam_client::ISteamUGC* ugc_ = nullptr;

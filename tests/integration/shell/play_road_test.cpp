@@ -37,7 +37,7 @@ constexpr std::chrono::seconds patience{60};
 constexpr const char* pageSnapshot = R"(
     const text = (element) => element?.textContent.replace(/\s+/g, " ").trim() ?? "";
     const bar = document.querySelector(".actionbar");
-    const button = bar?.querySelector("button");
+    const button = bar?.querySelector("button.play, button.stop");
     const active = document.activeElement === document.body ? null : document.activeElement;
     return {
       focused: active?.matches(".srv") ? "card " + text(active.querySelector(".srv-name > span"))
@@ -60,6 +60,7 @@ constexpr const char* pageSnapshot = R"(
       fill: bar?.querySelector(".modbar > div")?.style.width ?? "",
       button: text(button),
       disabled: button?.disabled ?? false,
+      cancel: text(bar?.querySelector("button.cancel")),
       toast: text(document.querySelector(".toast")),
     };)";
 
@@ -207,7 +208,8 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
     ASSERT_TRUE(click("//button[contains(@class, 'play')]"));
     EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {
         return seen["caption"] == "Загрузка модов · 0/2" && seen["current"] == "CF · 0%" &&
-               seen["fill"] == "0%" && seen["button"] == "Загрузка…" && seen["disabled"] == true;
+               seen["fill"] == "0%" && seen["button"] == "Загрузка…" && seen["disabled"] == true &&
+               seen["cancel"] == "Отменить";
     }));
     demo_->holdDownloads(devstack::installedFromPhase(0) - 3);
     EXPECT_TRUE(pageShows([](const nlohmann::json& seen) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The per-user installer under Wine: a silent install into a fresh folder puts the launcher, the
-# uninstaller, the Start-menu shortcut and the uninstall entry in place; a silent uninstall
-# takes them away again and leaves the player's settings file.
+# The per-user installer under Wine: a silent install into a fresh folder puts the launcher, its
+# Workshop helper, the uninstaller, the Start-menu shortcut and the uninstall entry in place; a
+# silent uninstall takes them away again and leaves the player's settings file.
 # Usage: installer_test.sh INSTALLER   (WINEPREFIX and WINE64 from the environment)
 set -euo pipefail
 installer=$1
@@ -36,6 +36,8 @@ trap cleanup EXIT
     fail "the uninstall entry has no name"
 cmp -s "$target/velmora-launcher.exe" "$(dirname "$installer")/velmora-launcher.exe" ||
     fail "the installed launcher is not the one built"
+cmp -s "$target/velmora-workshop.exe" "$(dirname "$installer")/velmora-workshop.exe" ||
+    fail "the Workshop helper is not installed beside the launcher, as built"
 
 # The player has saved settings, and a self-update has left its old copy beside the launcher.
 mkdir -p "$(dirname "$settings")"

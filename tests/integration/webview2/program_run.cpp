@@ -2,18 +2,36 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace velmora::testsupport {
 namespace {
 
-// All the pipe gives until it closes, with the C runtime's text-mode line ends made plain.
-std::string drain(HANDLE pipe) {
+// All the pipe gives while `process` runs and what is left in it once it has ended. Not "until
+// the pipe closes": a window the program opens may start Wine's desktop process, which inherits
+// the program's output handles and outlives it, so the pipe would stay open for minutes.
+std::string drain(HANDLE pipe, HANDLE process) {
     std::string text;
     char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        text.append(buffer, read);
+    for (bool ended = false;;) {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) {
+            break;  // every writer has closed it
+        }
+        if (waiting > 0) {
+            DWORD read = 0;
+            if (!ReadFile(pipe, buffer, std::min(waiting, static_cast<DWORD>(sizeof buffer)), &read,
+                          nullptr)) {
+                break;
+            }
+            text.append(buffer, read);
+            continue;
+        }
+        if (ended) {
+            break;  // all the program wrote before it ended has been read
+        }
+        ended = WaitForSingleObject(process, 20) == WAIT_OBJECT_0;
     }
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -58,7 +76,7 @@ ProgramRun runProgram(const std::filesystem::path& program,
         CloseHandle(errorRead);
         return run;
     }
-    std::thread errors([&] { run.error = drain(errorRead); });
+    std::thread errors([&] { run.error = drain(errorRead, process.hProcess); });
     std::thread answer([&] {
         if (whileRunning) {
             whileRunning(process.dwProcessId);
@@ -70,7 +88,7 @@ ProgramRun runProgram(const std::filesystem::path& program,
             TerminateProcess(process.hProcess, 99);
         }
     });
-    run.out = drain(outRead);
+    run.out = drain(outRead, process.hProcess);
     errors.join();
     watch.join();
     answer.join();

@@ -1,10 +1,12 @@
 #include <fstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "core/utf8.hpp"
 #include "fake_game.hpp"
 #include "steam/workshop/client_library.hpp"
+#include "steam/workshop/workshop_client.hpp"
 
 namespace velmora {
 namespace {
@@ -62,6 +64,25 @@ TEST(SteamClientLibraryOnLinux, PassesOverAFolderAndAWindowsLibrary) {
     Result<std::filesystem::path> found = steamClientLibrary({game.executable(), {}});
     ASSERT_FALSE(found.ok());
     EXPECT_EQ(found.failure().kind, ErrorKind::notFound);
+}
+
+// Opening a FIFO waits for a writer that never comes: one named libsteam_api.so is passed over
+// when the library is chosen, and refused at once when it is loaded all the same.
+TEST(SteamClientLibraryOnLinux, OnlyARegularFileIsTakenOrLoaded) {
+    FakeGame game;
+    std::filesystem::path launcher = game.folder().parent_path() / "launcher";
+    std::filesystem::create_directories(launcher);
+    std::filesystem::rename(game.library(), launcher / "libsteam_api.so");
+    ASSERT_EQ(mkfifo(game.library().c_str(), 0600), 0);
+
+    Result<std::filesystem::path> found = steamClientLibrary({game.executable(), launcher});
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_EQ(*found, launcher / "libsteam_api.so");
+
+    Result<WorkshopClient> loaded = WorkshopClient::open(game.library());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(),
+              "Failed to load " + pathToUtf8(game.library()) + ": not a regular file");
 }
 
 TEST(SteamClientLibraryOnLinux, RefusesFlatpakSteamInsteadOfCrashingInIt) {

@@ -3,15 +3,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "core/mod.hpp"
 #include "core/utf8.hpp"
 #include "fake_steam_control.hpp"
-#include "steam/workshop/client_library.hpp"
-#include "steam/workshop/ensure_mods.hpp"
+#include "steam/workshop/helper_records.hpp"
+#include "steam/workshop/workshop_run.hpp"
 
 namespace velmora {
 
@@ -62,14 +65,30 @@ inline std::string describe(const ModProgress& progress) {
            progress.Current + " " + std::to_string(progress.Pct) + "%";
 }
 
-// Hooks for the game above, with a clock that moves only when provisioning pauses, so a run
-// that would wait 30 minutes takes no time and the same number of cycles on every machine.
-struct ProvisioningRecorder {
-    explicit ProvisioningRecorder(const FakeGame& game) {
-        hooks.findGame = [&game]() -> Result<std::string> { return pathToUtf8(game.executable()); };
-        hooks.findLibrary = [](const std::filesystem::path& executable) {
-            return steamClientLibrary({executable, {}, false});
-        };
+// The helper's request for `mods`, as the launcher makes it for the game's library: the mods
+// whose id is a Workshop number, in order.
+inline HelperRequest requestFor(const FakeGame& game, const std::vector<ModInfo>& mods) {
+    HelperRequest request{game.library(), {}};
+    for (const ModInfo& info : mods) {
+        if (std::optional<mod> item = toMod(info)) {
+            request.items.push_back({item->id, !info.Name.empty()});
+        }
+    }
+    return request;
+}
+
+// Runs provisioning in this process, as the helper program does, with a clock that moves only
+// when the run pauses, so that a run that would wait 30 minutes takes no time and the same
+// number of cycles on every machine. Records what the run reports: its progress as the page
+// would see it ("DONE/TOTAL NAME PCT%") and its outcome ("done", "failed: TEXT",
+// "refused: INDEX"); calls into the library are left to the fake's journal.
+struct RunRecorder {
+    explicit RunRecorder(std::vector<ModInfo> mods) {
+        for (const ModInfo& info : mods) {
+            if (std::optional<mod> item = toMod(info)) {
+                work.push_back(std::move(*item));
+            }
+        }
         hooks.now = [this] { return clock; };
         hooks.pause = [this](std::chrono::milliseconds pause) {
             pauses.push_back(pause);
@@ -78,18 +97,30 @@ struct ProvisioningRecorder {
                 onPause();
             }
         };
-        hooks.published = [this](const ModProgress& progress) {
-            published.push_back(describe(progress));
+        hooks.report = [this](const HelperRecord& record) {
+            if (const auto* progress = std::get_if<ProgressRecord>(&record)) {
+                published.push_back(describe(progressOf(*progress, work)));
+            } else if (std::holds_alternative<DoneRecord>(record)) {
+                outcome = "done";
+            } else if (const auto* failed = std::get_if<FailedRecord>(&record)) {
+                outcome = "failed: " + failed->failure.message;
+                failure = failed->failure;
+            } else if (const auto* refused = std::get_if<RefusedRecord>(&record)) {
+                outcome = "refused: " + std::to_string(refused->item);
+            }
         };
     }
 
-    ProvisioningRecorder(const ProvisioningRecorder&) = delete;
-    ProvisioningRecorder& operator=(const ProvisioningRecorder&) = delete;
+    RunRecorder(const RunRecorder&) = delete;
+    RunRecorder& operator=(const RunRecorder&) = delete;
 
-    ProvisioningHooks hooks;
+    std::vector<mod> work;
+    WorkshopRunHooks hooks;
     std::chrono::steady_clock::time_point clock{};
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<std::string> published;
+    std::string outcome;
+    Failure failure;
     std::function<void()> onPause;
 };
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,9 +9,11 @@
 
 #include "app/app.hpp"
 #include "app/game_services.hpp"
+#include "app/launcher_services.hpp"
 #include "cli_outcome.hpp"
 #include "fake_game.hpp"
 #include "launch_fixture.hpp"
+#include "steam/workshop/ensure_mods.hpp"
 #include "steam/workshop/mod_progress.hpp"
 #include "test_community.hpp"
 #include "wine.hpp"
@@ -77,19 +81,13 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
     script({{1001, "0 16@0/0 16@50/100 4"}, {1002, "0 32 32 16@30/40 4"}});
     AppServices services;
     std::vector<std::string> seenByPage;
-    std::vector<std::string> published;
     std::vector<std::string> atReturn;
     std::optional<App> app;
     addGameServices(services, settings, [&](const std::vector<ModInfo>& wanted) {
+        // The launcher's own hooks: the helper beside this program, as beside the launcher.
         ProvisioningHooks hooks = launcherProvisioningHooks();
-        auto clock = std::chrono::steady_clock::time_point{};
-        hooks.now = [&] { return clock; };
-        hooks.pause = [&](std::chrono::milliseconds pause) {
+        hooks.published = [&](const ModProgress&) {
             seenByPage.push_back(describe(app->GetModProgress()));
-            clock += pause;
-        };
-        hooks.published = [&](const ModProgress& progress) {
-            published.push_back(describe(progress));
         };
         Status provisioned = ensureMods(wanted, hooks);
         // Steam must be let go before it is asked to start the game.
@@ -103,11 +101,43 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
     Status launched = app->LaunchGame("127.0.0.1", 2302, "Ann", mods);
 
     ASSERT_TRUE(launched.ok()) << launched.error();
-    EXPECT_THAT(published, ElementsAre("0/2  0%", "0/2 A 0%", "0/2 A 50%", "1/2 B 75%", "2/2  0%",
-                                       "inactive"));
-    EXPECT_THAT(seenByPage, ElementsAre("0/2 A 0%", "0/2 A 50%", "1/2 B 75%"));
+    EXPECT_THAT(seenByPage, ElementsAre("0/2  0%", "0/2 A 0%", "0/2 A 50%", "1/2 B 75%", "2/2  0%",
+                                        "inactive"));
     EXPECT_THAT(atReturn, ElementsAre("unload", "not started"));
     EXPECT_EQ(describe(app->GetModProgress()), "inactive");
+    expectGameStartedWithBothMods();
+    services.finishPendingWork();
+    expectOneReport();
+}
+
+// The player cancels while the mods download: the launch fails with the cancel's message, the
+// game is not started, nothing is linked or reported, and the next launch goes through.
+TEST_F(LaunchWithMods, CancelLeavesTheGameUnstartedAndTheNextLaunchWorks) {
+    script({{1001, "0 16@1/4"}, {1002, "0 32"}});
+    AppServices services = launcherServices(settings);
+    App app(services);
+    std::future<Status> launching = std::async(
+        std::launch::async, [&] { return app.LaunchGame("127.0.0.1", 2302, "Ann", mods); });
+    // Watched as the page watches it; bounded, since the download never ends by itself.
+    for (int wait = 0; wait < 600 && describe(app.GetModProgress()) != "0/2 A 25%"; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(describe(app.GetModProgress()), "0/2 A 25%");
+
+    app.CancelLaunch();
+
+    EXPECT_EQ(describe(app.GetModProgress()), "inactive");
+    Status cancelled = launching.get();
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_EQ(cancelled.error(), "Загрузка модов отменена");
+    EXPECT_FALSE(testsupport::readStandInRecord(record)) << "the game was started";
+    EXPECT_FALSE(std::filesystem::exists(pathFromUtf8(gameFolder) / "@A"));
+    services.finishPendingWork();
+    EXPECT_TRUE(community->requests().empty()) << "a launch was reported";
+
+    script({{1001, "4"}, {1002, "0 4"}});
+    Status launched = app.LaunchGame("127.0.0.1", 2302, "Ann", mods);
+    ASSERT_TRUE(launched.ok()) << launched.error();
     expectGameStartedWithBothMods();
     services.finishPendingWork();
     expectOneReport();

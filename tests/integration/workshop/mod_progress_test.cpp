@@ -28,19 +28,6 @@ std::string holds(const ModProgress& record) {
 }
 
 TEST(ModProgress, PollersNeverSeeATornRecordWhileProvisioningRuns) {
-    std::string alpha;
-    std::string bravo = "0";
-    for (int cycle = 0; cycle < 50; ++cycle) {
-        alpha += " 16@" + std::to_string(cycle) + "/100";
-        bravo += " 32";
-    }
-    for (int cycle = 0; cycle < 50; ++cycle) {
-        bravo += " 16@" + std::to_string(50 + cycle) + "/100";
-    }
-    FakeGame game;
-    game.write(
-        fake_steam_client::Script{.items = {{1001, "0" + alpha + " 4"}, {1002, bravo + " 4"}}});
-
     AppServices services;
     services.getModProgress = getModProgress;
     App app(services);
@@ -52,31 +39,38 @@ TEST(ModProgress, PollersNeverSeeATornRecordWhileProvisioningRuns) {
     for (std::vector<std::string>& found : torn) {
         pollers.emplace_back([&] {
             while (!finished) {
-                Result<ModProgress> record = app.GetModProgress();
-                if (std::string problem = holds(*record); !problem.empty()) {
+                ModProgress record = app.GetModProgress();
+                if (std::string problem = holds(record); !problem.empty()) {
                     found.push_back(problem);
                 }
-                activeReads += record->Active ? 1 : 0;
+                activeReads += record.Active ? 1 : 0;
                 ++reads;
             }
         });
     }
 
-    ProvisioningRecorder run(game);
-    // Each pause lets the pollers in before the next cycle, whatever the scheduler does.
-    run.onPause = [&] {
+    // The records a run publishes, as the launcher turns the helper's cycles into them; each
+    // one lets the pollers in before the next, whatever the scheduler does.
+    auto publish = [&](ModProgress record) {
+        setModProgress(record.Active, record.Done, record.Total, record.Current, record.Pct);
         for (long seen = reads; reads < seen + 2;) {
             std::this_thread::yield();
         }
     };
-    Status status = ensureMods({{"1001", "Alpha"}, {"1002", "Bravo"}}, run.hooks);
+    publish({true, 0, 2, "", 0});
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        publish({true, 0, 2, "Alpha", cycle});
+    }
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        publish({true, 1, 2, "Bravo", 50 + cycle});
+    }
+    publish({true, 2, 2, "", 0});
+    publish({});
     finished = true;
     for (std::thread& poller : pollers) {
         poller.join();
     }
 
-    ASSERT_TRUE(status.ok()) << status.error();
-    EXPECT_EQ(run.pauses.size(), 100u);
     EXPECT_GT(activeReads.load(), 0);
     for (const std::vector<std::string>& found : torn) {
         EXPECT_TRUE(found.empty()) << found.front();

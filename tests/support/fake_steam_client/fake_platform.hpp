@@ -12,4 +12,7 @@ std::filesystem::path ownFolder();
 // process block, which the C runtime's copy does not follow after start. Empty when unset.
 std::string environmentValue(const char* name);
 
+// Ends the process as a crash would: SIGSEGV on Linux, an access violation on Windows.
+[[noreturn]] void crash();
+
 }  // namespace velmora::fake_steam_client

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -16,6 +17,12 @@ std::filesystem::path ownFolder() {
 std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+void crash() {
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+    std::abort();
 }
 
 }  // namespace velmora::fake_steam_client

@@ -23,4 +23,9 @@ std::string environmentValue(const char* name) {
     return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
 }
 
+void crash() {
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    ExitProcess(EXCEPTION_ACCESS_VIOLATION);
+}
+
 }  // namespace velmora::fake_steam_client

@@ -3,10 +3,13 @@
 // exports out (FAKE_STEAM_NO_INIT, FAKE_STEAM_LEGACY, FAKE_STEAM_NO_DOWNLOAD_ITEM).
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "fake_platform.hpp"
@@ -69,6 +72,25 @@ struct FakeSteam {
         return self == handle() ? line : line + " wrong-interface";
     }
 
+    // Does what the script's fault says when `call` is the one it names; the journal shows it.
+    void misbehaveAt(std::string_view call) {
+        if (script.fault.call != call || script.fault.call.empty()) {
+            return;
+        }
+        write(std::string(call) + " " + script.fault.action);
+        if (script.fault.action == "exit") {
+            std::exit(7);
+        } else if (script.fault.action == "abort") {
+            std::abort();
+        } else if (script.fault.action == "crash") {
+            crash();
+        } else if (script.fault.action == "hang") {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::hours(1));
+            }
+        }
+    }
+
     static ISteamUGC* handle() {
         static char ugc = 0;
         return reinterpret_cast<ISteamUGC*>(&ugc);
@@ -106,6 +128,7 @@ FAKE_EXPORT void FakeSteam_OnShutdown(void (*hook)()) {
 FAKE_EXPORT bool SteamAPI_Init() {
     fake.start();
     fake.write("SteamAPI_Init " + environment("SteamAppId") + " " + environment("SteamGameId"));
+    fake.misbehaveAt("SteamAPI_Init");
     return fake.script.initResult;
 }
 static_assert(std::is_same_v<decltype(SteamAPI_Init), InitFunction>);
@@ -114,6 +137,7 @@ static_assert(std::is_same_v<decltype(SteamAPI_Init), InitFunction>);
 #ifndef FAKE_STEAM_LEGACY
 FAKE_EXPORT void SteamAPI_Shutdown() {
     fake.write("SteamAPI_Shutdown");
+    fake.misbehaveAt("SteamAPI_Shutdown");
     if (fake.shutdownHook != nullptr) {
         fake.shutdownHook();
     }
@@ -121,6 +145,7 @@ FAKE_EXPORT void SteamAPI_Shutdown() {
 
 FAKE_EXPORT void SteamAPI_RunCallbacks() {
     fake.write("SteamAPI_RunCallbacks");
+    fake.misbehaveAt("SteamAPI_RunCallbacks");
     fake.advance();
 }
 
@@ -157,19 +182,24 @@ FAKE_EXPORT ISteamUGC* SteamAPI_SteamUGC_v014() {
 FAKE_EXPORT std::uint32_t SteamAPI_ISteamUGC_GetItemState(ISteamUGC* self, PublishedFileId id) {
     std::uint32_t state = fake.readState(id);
     fake.write(fake.item("GetItemState", self, id) + " -> " + std::to_string(state));
+    fake.misbehaveAt("SteamAPI_ISteamUGC_GetItemState");
     return state;
 }
 
 FAKE_EXPORT SteamAPICall SteamAPI_ISteamUGC_SubscribeItem(ISteamUGC* self, PublishedFileId id) {
     fake.write(fake.item("SubscribeItem", self, id));
+    fake.misbehaveAt("SteamAPI_ISteamUGC_SubscribeItem");
     return 1;
 }
 
 #ifndef FAKE_STEAM_NO_DOWNLOAD_ITEM
 FAKE_EXPORT bool SteamAPI_ISteamUGC_DownloadItem(ISteamUGC* self, PublishedFileId id,
                                                  bool highPriority) {
-    fake.write(fake.item("DownloadItem", self, id) + (highPriority ? " high" : " normal"));
-    return true;
+    const bool refused = fake.script.refused.contains(id);
+    fake.write(fake.item("DownloadItem", self, id) + (highPriority ? " high" : " normal") +
+               (refused ? " refused" : ""));
+    fake.misbehaveAt("SteamAPI_ISteamUGC_DownloadItem");
+    return !refused;
 }
 static_assert(std::is_same_v<decltype(SteamAPI_ISteamUGC_DownloadItem), DownloadItemFunction>);
 #endif
@@ -178,6 +208,7 @@ FAKE_EXPORT bool SteamAPI_ISteamUGC_GetItemDownloadInfo(ISteamUGC* self, Publish
                                                         std::uint64_t* downloaded,
                                                         std::uint64_t* total) {
     fake.write(fake.item("GetItemDownloadInfo", self, id));
+    fake.misbehaveAt("SteamAPI_ISteamUGC_GetItemDownloadInfo");
     Phase now = fake.current(id);
     *downloaded = now.downloaded;
     *total = now.total;

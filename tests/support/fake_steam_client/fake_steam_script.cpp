@@ -7,6 +7,10 @@ namespace velmora::fake_steam_client {
 namespace {
 
 std::uint64_t number(std::string_view text) {
+    // A negative counter is written as the unsigned number it wraps to.
+    if (text.starts_with('-')) {
+        return 0 - number(text.substr(1));
+    }
     if (text.empty()) {
         throw std::invalid_argument("empty number in a fake Steam script");
     }
@@ -41,6 +45,12 @@ std::string formatScript(const Script& script) {
     for (const auto& [id, phases] : script.items) {
         out << "item " << id << " " << phases << "\n";
     }
+    if (!script.fault.call.empty()) {
+        out << "fault " << script.fault.call << " " << script.fault.action << "\n";
+    }
+    for (std::uint64_t id : script.refused) {
+        out << "refuse " << id << "\n";
+    }
     return out.str();
 }
 
@@ -58,6 +68,10 @@ Script parseScript(std::string_view text) {
             std::string_view rest =
                 phasesAt == std::string_view::npos ? std::string_view() : line.substr(phasesAt + 1);
             script.items[number(words[1])] = std::string(rest);
+        } else if (words.size() == 3 && words[0] == "fault") {
+            script.fault = Fault{std::string(words[1]), std::string(words[2])};
+        } else if (words.size() == 2 && words[0] == "refuse") {
+            script.refused.insert(number(words[1]));
         }
     }
     return script;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,25 @@ namespace velmora::fake_steam_client {
 // first pass, half downloaded in the first poll cycle and installed from the second on.
 // While a hold file beside the library names a phase, the phases stop there: a test that must
 // see one phase in the launcher's window holds it until it has, whatever the machine's speed.
+// Counters may be negative ("16@-5/100"): the library writes them into its unsigned counters as
+// they are.
+//
+// The library misbehaves as closed libraries do when told to: the first call of `fault.call`
+// (an exported function's name) exits the process, aborts it, crashes it or never returns; and
+// DownloadItem refuses the items listed in `refused`, as Steam does for a removed item.
+struct Fault {
+    std::string call;
+    std::string action;  // "exit" (code 7), "abort", "crash" or "hang"
+};
+
 struct Script {
     bool initResult = true;
     // The accessor that yields the Workshop interface; every other one yields none.
     std::string handleFrom = "SteamAPI_SteamUGC_v021";
     // Item id -> its phases separated by spaces. An item not listed is in state 0.
     std::map<std::uint64_t, std::string> items;
+    Fault fault;
+    std::set<std::uint64_t> refused;
 };
 
 struct Phase {

@@ -179,6 +179,7 @@ TEST(Bridge, MethodsWhosePartsAreMissing) {
         {"GetSteamUser", "[]", R"("ok":true,"result":{"steamId":"","nick":"","avatar":""})"},
         {"GetModProgress", "[]",
          R"("ok":true,"result":{"active":false,"done":0,"total":0,"current":"","pct":0})"},
+        {"CancelLaunch", "[]", R"("ok":true,"result":null)"},
         {"SetDiscordActivity", "[{}]", R"("ok":true,"result":null)"},
         {"ClearDiscordActivity", "[]", R"("ok":true,"result":null)"},
         {"PerformUpdate", "[]",
@@ -243,18 +244,19 @@ TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
             "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
-TEST(Bridge, BindsExactlyTheEighteenMethods) {
+TEST(Bridge, BindsExactlyTheNineteenMethods) {
     std::vector<std::pair<std::string, std::size_t>> table;
     for (const BoundMethod& method : boundMethods()) {
         table.emplace_back(method.name, method.arity);
     }
     std::vector<std::pair<std::string, std::size_t>> expected{
-        {"GetServers", 0},     {"GetServerRules", 2},     {"GetInfo", 0},
-        {"PerformUpdate", 0},  {"LaunchGame", 4},         {"DetectGame", 0},
-        {"IsGameRunning", 0},  {"StopGame", 0},           {"GetSteamUser", 0},
-        {"GetModProgress", 0}, {"SetDiscordActivity", 1}, {"ClearDiscordActivity", 0},
-        {"WinMinimise", 0},    {"WinClose", 0},           {"WinMaximise", 0},
-        {"OpenURL", 1},        {"GetConfig", 0},          {"SaveConfig", 1},
+        {"GetServers", 0},           {"GetServerRules", 2}, {"GetInfo", 0},
+        {"PerformUpdate", 0},        {"LaunchGame", 4},     {"DetectGame", 0},
+        {"IsGameRunning", 0},        {"StopGame", 0},       {"GetSteamUser", 0},
+        {"GetModProgress", 0},       {"CancelLaunch", 0},   {"SetDiscordActivity", 1},
+        {"ClearDiscordActivity", 0}, {"WinMinimise", 0},    {"WinClose", 0},
+        {"WinMaximise", 0},          {"OpenURL", 1},        {"GetConfig", 0},
+        {"SaveConfig", 1},
     };
     EXPECT_EQ(table, expected);
 }

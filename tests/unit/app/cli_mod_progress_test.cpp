@@ -65,5 +65,23 @@ TEST(CliModProgress, LaunchGamePrintsEachNewRecordWhileItWaits) {
               "Загрузка модов · 2/2\n");
 }
 
+// A mod's name comes from the manifest and reaches a terminal: what could rewrite the screen or
+// reorder the line is replaced, as in the server table.
+TEST(CliModProgress, TheLineNamesTheModWithoutControlCharacters) {
+    struct Case {
+        ModProgress progress;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{true, 0, 2, "", 0}, "Загрузка модов · 0/2"},
+        {{true, 1, 2, "Bravo", 75}, "Загрузка модов · 1/2 · Bravo · 75%"},
+        {{true, 1, 2, "Мод\x1b[2J\r\nподдельный\u202e\xc2\x9b", 5},
+         "Загрузка модов · 1/2 · Мод\uFFFD[2J\uFFFD\uFFFDподдельный\uFFFD\uFFFD · 5%"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(cli::modProgressLine(test.progress), test.line);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

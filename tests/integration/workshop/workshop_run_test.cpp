@@ -1,14 +1,14 @@
-#include "steam/workshop/ensure_mods.hpp"
+#include "steam/workshop/workshop_run.hpp"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "fake_game.hpp"
-#include "platform/dynamic_library.hpp"
 #include "platform/environment_variables.hpp"
-#include "steam/workshop/mod_progress.hpp"
 
 namespace velmora {
 namespace {
@@ -17,9 +17,9 @@ using fake_steam_client::Script;
 using fake_steam_client::Variant;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using namespace std::chrono_literals;
+
+const std::vector<ModInfo> alpha = {{"1001", "Alpha"}};
 
 // What the library was asked to do, without the state reads and the start-up calls.
 std::vector<std::string> actions(const std::vector<std::string>& journal) {
@@ -47,22 +47,22 @@ struct CycleCase {
     std::vector<std::string> actions;
 };
 
-TEST(EnsureMods, PollsUntilEveryModIsInstalledAndPublishesEachCycle) {
+TEST(WorkshopRun, PollsUntilEveryModIsInstalledAndReportsEachCycle) {
     const CycleCase cases[] = {
         {"every mod installed and up to date: nothing requested, no pause",
          {{"1001", "Alpha"}, {"1002", "Bravo"}},
          {{1001, "4"}, {1002, "4"}},
-         {"0/2  0%", "2/2  0%", "inactive"},
+         {"0/2  0%", "2/2  0%"},
          {"SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload"}},
         {"only ids that are no Workshop number: Steam is still opened, total 0",
          {{"abc", "Named"}, {"-5", "Signed"}, {"18446744073709551616", "Too big"}},
          {},
-         {"0/0  0%", "0/0  0%", "inactive"},
+         {"0/0  0%", "0/0  0%"},
          {"SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload"}},
         {"two mods downloaded one after the other: 0/2, 1/2, 2/2",
          {{"1001", "Alpha"}, {"1002", "Bravo"}},
          {{1001, "0 16@0/0 16@50/100 4"}, {1002, "0 32 32 16@30/40 4"}},
-         {"0/2  0%", "0/2 Alpha 0%", "0/2 Alpha 50%", "1/2 Bravo 75%", "2/2  0%", "inactive"},
+         {"0/2  0%", "0/2 Alpha 0%", "0/2 Alpha 50%", "1/2 Bravo 75%", "2/2  0%"},
          {"SubscribeItem 1001", "DownloadItem 1001 high", "SubscribeItem 1002",
           "DownloadItem 1002 high", "SteamAPI_RunCallbacks", "GetItemDownloadInfo 1001",
           "SteamAPI_RunCallbacks", "GetItemDownloadInfo 1001", "SteamAPI_RunCallbacks",
@@ -70,52 +70,59 @@ TEST(EnsureMods, PollsUntilEveryModIsInstalledAndPublishesEachCycle) {
         {"installed but needing an update counts as not done",
          {{"1001", "Alpha"}},
          {{1001, "12 28 4"}},
-         {"0/1  0%", "0/1 Alpha 0%", "1/1  0%", "inactive"},
+         {"0/1  0%", "0/1 Alpha 0%", "1/1  0%"},
          {"SubscribeItem 1001", "DownloadItem 1001 high", "SteamAPI_RunCallbacks",
           "GetItemDownloadInfo 1001", "SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload"}},
         {"first unfinished mod without a name: the next one names the cycle and gives pct",
          {{"1001", ""}, {"1002", "Bravo"}},
          {{1001, "0 16@10/100 4"}, {1002, "0 16@20/40 4"}},
-         {"0/2  0%", "0/2 Bravo 50%", "2/2  0%", "inactive"},
+         {"0/2  0%", "0/2 Bravo 50%", "2/2  0%"},
          {"SubscribeItem 1001", "DownloadItem 1001 high", "SubscribeItem 1002",
           "DownloadItem 1002 high", "SteamAPI_RunCallbacks", "GetItemDownloadInfo 1001",
           "GetItemDownloadInfo 1002", "SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload"}},
         {"a named mod whose download has not started keeps the pct of the unnamed one before",
          {{"1001", ""}, {"1002", "Bravo"}},
          {{1001, "0 16@10/100 4"}, {1002, "0 32@0/0 4"}},
-         {"0/2  0%", "0/2 Bravo 10%", "2/2  0%", "inactive"},
+         {"0/2  0%", "0/2 Bravo 10%", "2/2  0%"},
          {"SubscribeItem 1001", "DownloadItem 1001 high", "SubscribeItem 1002",
           "DownloadItem 1002 high", "SteamAPI_RunCallbacks", "GetItemDownloadInfo 1001",
           "GetItemDownloadInfo 1002", "SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload"}},
         {"the second state read decides whether the download is asked for again",
          {{"1001", "Alpha"}, {"1002", "Bravo"}},
          {{1001, "0 0,16 4"}, {1002, "0 16,0 4"}},
-         {"0/2  0%", "0/2 Alpha 0%", "2/2  0%", "inactive"},
+         {"0/2  0%", "0/2 Alpha 0%", "2/2  0%"},
          {"SubscribeItem 1001", "DownloadItem 1001 high", "SubscribeItem 1002",
           "DownloadItem 1002 high", "SteamAPI_RunCallbacks", "GetItemDownloadInfo 1001",
           "DownloadItem 1002 high", "SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload"}},
         {"only missing items are subscribed; leading zeros are the same item",
          {{"1001", "Alpha"}, {"0042", "Bravo"}, {"abc", "Skipped"}},
          {{1001, "4"}, {42, "0 4"}},
-         {"0/2  0%", "2/2  0%", "inactive"},
+         {"0/2  0%", "2/2  0%"},
          {"SubscribeItem 42", "DownloadItem 42 high", "SteamAPI_RunCallbacks", "SteamAPI_Shutdown",
           "unload"}},
+        {"counters beyond the total or negative keep pct between 0 and 100",
+         {{"1001", "Alpha"}},
+         {{1001, "0 16@500/100 16@-5/100 16@5/-100 16@-1/-1 4"}},
+         {"0/1  0%", "0/1 Alpha 100%", "0/1 Alpha 0%", "0/1 Alpha 0%", "0/1 Alpha 0%", "1/1  0%"},
+         {"SubscribeItem 1001", "DownloadItem 1001 high", "SteamAPI_RunCallbacks",
+          "GetItemDownloadInfo 1001", "SteamAPI_RunCallbacks", "GetItemDownloadInfo 1001",
+          "SteamAPI_RunCallbacks", "GetItemDownloadInfo 1001", "SteamAPI_RunCallbacks",
+          "GetItemDownloadInfo 1001", "SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload"}},
     };
     for (const CycleCase& test : cases) {
         SCOPED_TRACE(test.name);
         FakeGame game;
         game.write(Script{.items = test.items});
-        ProvisioningRecorder run(game);
+        RunRecorder run(test.mods);
 
-        Status status = ensureMods(test.mods, run.hooks);
+        runProvisioning(requestFor(game, test.mods), run.hooks);
 
-        ASSERT_TRUE(status.ok()) << status.error();
+        EXPECT_EQ(run.outcome, "done");
         EXPECT_THAT(run.published, ElementsAreArray(test.published));
         EXPECT_THAT(actions(game.journal()), ElementsAreArray(test.actions));
         // One pause between two cycles, none after the last.
-        std::size_t cycles = test.published.size() - 2;
+        std::size_t cycles = test.published.size() - 1;
         EXPECT_EQ(run.pauses, std::vector(cycles - 1, std::chrono::milliseconds(600)));
-        EXPECT_EQ(describe(getModProgress()), "inactive");
     }
 }
 
@@ -139,7 +146,7 @@ struct FailureCase {
     std::vector<std::string> journal;
 };
 
-TEST(EnsureMods, FailsWithItsMessageAndClosesOnlyWhatItOpened) {
+TEST(WorkshopRun, FailsWithItsMessageAndClosesOnlyWhatItOpened) {
     const std::vector<std::string> allAccessors = {
         steamStarted,
         "SteamAPI_SteamUGC_v021",
@@ -182,49 +189,48 @@ TEST(EnsureMods, FailsWithItsMessageAndClosesOnlyWhatItOpened) {
         Script script = test.script;
         script.items = {{1001, "0"}};
         game.write(script);
-        ProvisioningRecorder run(game);
+        RunRecorder run(alpha);
 
-        Status status = ensureMods({{"1001", "Alpha"}}, run.hooks);
+        runProvisioning(requestFor(game, alpha), run.hooks);
 
-        ASSERT_FALSE(status.ok());
+        ASSERT_THAT(run.outcome, StartsWith("failed: "));
         std::string message = replaced(test.message, "{library}", pathToUtf8(game.library()));
         if (message.ends_with(": ")) {
-            EXPECT_THAT(status.error(), StartsWith(message));
-            EXPECT_GT(status.error().size(), message.size()) << "the system's text is missing";
+            EXPECT_THAT(run.failure.message, StartsWith(message));
+            EXPECT_GT(run.failure.message.size(), message.size()) << "the system's text is missing";
         } else {
-            EXPECT_EQ(status.error(), message);
+            EXPECT_EQ(run.failure.message, message);
         }
-        EXPECT_EQ(status.failure().kind, test.kind);
+        EXPECT_EQ(run.failure.kind, test.kind);
         EXPECT_THAT(game.journal(), ElementsAreArray(test.journal));
         EXPECT_TRUE(run.published.empty()) << "the progress record was activated";
-        EXPECT_EQ(describe(getModProgress()), "inactive");
     }
 }
 
-TEST(EnsureMods, ReportsALibraryTheSystemCannotLoad) {
+TEST(WorkshopRun, ReportsALibraryTheSystemCannotLoad) {
     FakeGame game;
     std::ofstream(game.library(), std::ios::binary | std::ios::trunc) << "not a library";
-    ProvisioningRecorder run(game);
+    RunRecorder run(alpha);
 
-    Status status = ensureMods({{"1001", "Alpha"}}, run.hooks);
+    runProvisioning(requestFor(game, alpha), run.hooks);
 
-    ASSERT_FALSE(status.ok());
     std::string prefix = "Failed to load " + pathToUtf8(game.library()) + ": ";
-    EXPECT_THAT(status.error(), StartsWith(prefix));
-    EXPECT_GT(status.error().size(), prefix.size()) << "the system's text is missing";
-    EXPECT_EQ(status.failure().kind, ErrorKind::io);
+    EXPECT_THAT(run.failure.message, StartsWith(prefix));
+    EXPECT_GT(run.failure.message.size(), prefix.size()) << "the system's text is missing";
+    EXPECT_EQ(run.failure.kind, ErrorKind::io);
     EXPECT_TRUE(run.published.empty());
 }
 
-TEST(EnsureMods, CallsTheLibraryInTheDocumentedOrderWithItsOwnInterface) {
+TEST(WorkshopRun, CallsTheLibraryInTheDocumentedOrderWithItsOwnInterface) {
     FakeGame game;
     game.write(Script{.handleFrom = "SteamAPI_SteamUGC_v019",
                       .items = {{1001, "0 16@1/4 4"}, {1002, "4"}}});
-    ProvisioningRecorder run(game);
+    const std::vector<ModInfo> mods = {{"1001", "Alpha"}, {"1002", "Bravo"}};
+    RunRecorder run(mods);
 
-    Status status = ensureMods({{"1001", "Alpha"}, {"1002", "Bravo"}}, run.hooks);
+    runProvisioning(requestFor(game, mods), run.hooks);
 
-    ASSERT_TRUE(status.ok()) << status.error();
+    ASSERT_EQ(run.outcome, "done");
     // A done item is read once a cycle and an unfinished one twice; the interface handed out by
     // the first accessor that has one goes with every item call.
     EXPECT_THAT(
@@ -240,96 +246,87 @@ TEST(EnsureMods, CallsTheLibraryInTheDocumentedOrderWithItsOwnInterface) {
     EXPECT_EQ(platform::environmentVariable("SteamGameId"), "221100");
 }
 
-TEST(EnsureMods, WorksWithALibraryWithoutShutdownAndCallbacks) {
+TEST(WorkshopRun, WorksWithALibraryWithoutShutdownAndCallbacks) {
     FakeGame game(Variant::legacy);
     game.write(Script{.handleFrom = "SteamAPI_SteamUGC_v014", .items = {{1001, "4"}}});
-    ProvisioningRecorder run(game);
+    RunRecorder run(alpha);
 
-    Status status = ensureMods({{"1001", "Alpha"}}, run.hooks);
+    runProvisioning(requestFor(game, alpha), run.hooks);
 
-    ASSERT_TRUE(status.ok()) << status.error();
+    ASSERT_EQ(run.outcome, "done");
     EXPECT_THAT(game.journal(),
                 ElementsAre(steamStarted, "SteamAPI_SteamUGC_v014", "GetItemState 1001 -> 4",
                             "GetItemState 1001 -> 4", "unload"));
 }
 
-TEST(EnsureMods, GivesUpThirtyMinutesAfterTheFirstPass) {
+TEST(WorkshopRun, GivesUpThirtyMinutesAfterTheFirstPass) {
     FakeGame game;
     game.write(Script{.items = {{1001, "0 16@5/100"}}});
-    ProvisioningRecorder run(game);
+    RunRecorder run(alpha);
 
-    Status status = ensureMods({{"1001", "Alpha"}}, run.hooks);
+    runProvisioning(requestFor(game, alpha), run.hooks);
 
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error(), "таймаут загрузки модов");
-    EXPECT_EQ(status.failure().kind, ErrorKind::timeout);
+    EXPECT_EQ(run.outcome, "failed: таймаут загрузки модов");
+    EXPECT_EQ(run.failure.kind, ErrorKind::timeout);
     // Cycle n runs (n - 1) pauses of 600 ms after the first pass; the first one found past the
     // 1,800 s deadline is the 3002nd.
     std::vector<std::string> journal = game.journal();
     EXPECT_EQ(countStarting(journal, "SteamAPI_RunCallbacks"), 3002u);
     EXPECT_EQ(run.pauses, std::vector(3001, std::chrono::milliseconds(600)));
-    ASSERT_GE(run.published.size(), 2u);
-    EXPECT_EQ(run.published[run.published.size() - 2], "0/1 Alpha 5%");
-    EXPECT_EQ(run.published.back(), "inactive");
+    ASSERT_FALSE(run.published.empty());
+    EXPECT_EQ(run.published.back(), "0/1 Alpha 5%");
     EXPECT_THAT(std::vector(journal.end() - 2, journal.end()),
                 ElementsAre("SteamAPI_Shutdown", "unload"));
-    EXPECT_EQ(describe(getModProgress()), "inactive");
 }
 
-std::string progressAtShutdown;
-void recordProgressAtShutdown() {
-    progressAtShutdown = describe(getModProgress());
-}
-
-TEST(EnsureMods, ResetsTheProgressBeforeSteamIsShutDown) {
-    struct Exit {
+// A removed or hidden Workshop item: Steam refuses its download while it is neither installed
+// nor on its way. Five such cycles in a row end the run; a busy or installed item, or one Steam
+// accepts again, starts the count afresh.
+TEST(WorkshopRun, GivesUpEarlyOnAModSteamRefusesToDownload) {
+    struct Case {
         const char* name;
-        const char* item;
-        bool timesOut;
+        std::map<std::uint64_t, std::string> items;
+        std::set<std::uint64_t> refused;
+        std::string outcome;
+        std::size_t cycles;
     };
-    for (const Exit& exit : {Exit{"success", "0 4", false}, Exit{"deadline", "0", true}}) {
-        SCOPED_TRACE(exit.name);
+    const Case cases[] = {
+        {"refused while missing: five cycles, then the run ends naming the item",
+         {{1001, "4"}, {1002, "0"}},
+         {1002},
+         "refused: 1",
+         5},
+        {"refused while downloading is no refusal",
+         {{1001, "0 16 16 16 16 16 16 4"}, {1002, "4"}},
+         {1001},
+         "done",
+         7},
+        {"refused while installed but out of date is no refusal",
+         {{1001, "12 12 12 12 12 12 12 4"}, {1002, "4"}},
+         {1001},
+         "done",
+         7},
+        {"a refusal that a download interrupts starts the count afresh",
+         {{1001, "0 0 0 0 0 16 0 0 0 0 4"}, {1002, "4"}},
+         {1001},
+         "done",
+         10},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         FakeGame game;
-        game.write(Script{.items = {{1001, exit.item}}});
-        // Held by the test as well, so the hook set here is the one provisioning meets.
-        Result<platform::DynamicLibrary> held = platform::DynamicLibrary::load(game.library());
-        ASSERT_TRUE(held.ok()) << held.error();
-        auto onShutdown = held->function<void(void (*)())>("FakeSteam_OnShutdown");
-        ASSERT_TRUE(onShutdown.ok()) << onShutdown.error();
-        (*onShutdown)(&recordProgressAtShutdown);
-        progressAtShutdown = "not shut down";
-        ProvisioningRecorder run(game);
-        run.onPause = [&] { run.clock += 31min; };
+        game.write(Script{.items = test.items, .refused = test.refused});
+        const std::vector<ModInfo> mods = {{"1001", "Alpha"}, {"1002", "Bravo"}};
+        RunRecorder run(mods);
 
-        Status status = ensureMods({{"1001", "Alpha"}}, run.hooks);
+        runProvisioning(requestFor(game, mods), run.hooks);
 
-        EXPECT_EQ(status.ok(), !exit.timesOut);
-        EXPECT_EQ(progressAtShutdown, "inactive");
-        (*onShutdown)(nullptr);
+        EXPECT_EQ(run.outcome, test.outcome);
+        std::vector<std::string> journal = game.journal();
+        EXPECT_EQ(countStarting(journal, "SteamAPI_RunCallbacks"), test.cycles);
+        EXPECT_THAT(std::vector(journal.end() - 2, journal.end()),
+                    ElementsAre("SteamAPI_Shutdown", "unload"));
     }
-}
-
-TEST(EnsureMods, TouchesNothingWithoutModsAndStopsWhereTheGameIsMissing) {
-    ProvisioningHooks untouchable;
-    untouchable.findGame = []() -> Result<std::string> {
-        ADD_FAILURE() << "looked for the game";
-        return Failure{"unexpected"};
-    };
-    EXPECT_TRUE(ensureMods({}, untouchable).ok());
-
-    ProvisioningHooks noGame;
-    noGame.findGame = []() -> Result<std::string> {
-        return Failure{"DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках",
-                       ErrorKind::notFound};
-    };
-    noGame.findLibrary = [](const std::filesystem::path&) -> Result<std::filesystem::path> {
-        ADD_FAILURE() << "looked for the library";
-        return Failure{"unexpected"};
-    };
-    Status status = ensureMods({{"1001", "Alpha"}}, noGame);
-    EXPECT_EQ(status.error(), "DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках");
-    EXPECT_EQ(status.failure().kind, ErrorKind::notFound);
-    EXPECT_EQ(describe(getModProgress()), "inactive");
 }
 
 }  // namespace
