@@ -38,7 +38,7 @@ class CheckCli : public CommunityTest {
   protected:
     void SetUp() override {
         CommunityTest::SetUp();
-        if (IsSkipped()) {
+        if (HasFatalFailure()) {
             return;
         }
         update = readBeside("check_update.bin");

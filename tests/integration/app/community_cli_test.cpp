@@ -19,7 +19,7 @@ TEST(CommunityCli, ReadsTheSiteNamedOnTheCommandLine) {
     std::unique_ptr<testsupport::TestCommunity> community =
         testsupport::TestCommunity::open(whyNot);
     if (!community) {
-        GTEST_SKIP() << whyNot;
+        GTEST_FAIL() << whyNot;
     }
     testsupport::TemporaryAppData appData;
     testsupport::FakeA2SScript answering;

@@ -38,7 +38,7 @@ TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     std::unique_ptr<testsupport::TestCommunity> community =
         testsupport::TestCommunity::open(whyNot);
     if (!community) {
-        GTEST_SKIP() << whyNot;
+        GTEST_FAIL() << whyNot;
     }
     // In the Windows lane every test binary shares one service.
     community->clear();

@@ -32,7 +32,7 @@ class LaunchWithMods : public LaunchTest {
     void SetUp() override {
         community = testsupport::TestCommunity::open(whyNot);
         if (!community) {
-            GTEST_SKIP() << whyNot;
+            GTEST_FAIL() << whyNot;
         }
         // The Windows lane's test binaries share one service.
         community->clear();

@@ -17,7 +17,7 @@ class CommunityTest : public ::testing::Test {
         std::string whyNot;
         community = testsupport::TestCommunity::shared(whyNot);
         if (community == nullptr) {
-            GTEST_SKIP() << whyNot;
+            GTEST_FAIL() << whyNot;
         }
         community->clear();
     }

@@ -52,7 +52,8 @@ class TestCommunity {
   public:
     virtual ~TestCommunity() = default;
 
-    // Null with `whyNot` filled when no service can be had in this environment.
+    // Null with `whyNot` filled when no service can be had in this environment; the test then
+    // fails rather than skips, since a lane without the service would test far less than it says.
     static std::unique_ptr<TestCommunity> open(std::string& whyNot);
     // The one service of this process, opened on first use and kept until the process ends;
     // null with `whyNot` filled as open() would.
