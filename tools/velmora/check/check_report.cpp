@@ -85,7 +85,10 @@ std::string reportTable(const CheckReport& report) {
         table += "  " + places[i] + std::string(width - cli::displayWidth(places[i]) + 2, ' ') +
                  cli::printable(ordered[i]->text) + "\n";
     }
-    table += "\n" + texts::findingCount(ordered.size()) + "\n";
+    // Appended piece by piece: GCC 12 warns falsely about "x" + std::string&& at -O3.
+    table += "\n";
+    table += texts::findingCount(ordered.size());
+    table += "\n";
     return table;
 }
 

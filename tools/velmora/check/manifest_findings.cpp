@@ -116,8 +116,8 @@ void addServerFields(std::size_t index, const ServerStatus& server, const Skippe
     }
     if (server.Mods) {
         for (std::size_t m = 0; m < server.Mods->size(); ++m) {
-            const std::string item = serverPath(index, "mods[" + std::to_string(m) + "]");
-            const std::string path = item + ".id";
+            const std::string item = modPath(index, m);
+            const std::string path = modPath(index, m, "id");
             if (!judged(item) || !judged(path)) {
                 continue;
             }
@@ -147,10 +147,25 @@ bool SkippedValues::contains(std::string_view path) const {
     return paths_.contains(asciiLower(path));
 }
 
+// Built by appending: GCC 12 warns falsely about "x" + std::string&& at -O3.
 std::string serverPath(std::size_t server, std::string_view field) {
-    std::string path = "servers[" + std::to_string(server) + "]";
+    std::string path = "servers[";
+    path += std::to_string(server);
+    path += ']';
     if (!field.empty()) {
-        path += "." + std::string(field);
+        path += '.';
+        path += field;
+    }
+    return path;
+}
+
+std::string modPath(std::size_t server, std::size_t mod, std::string_view field) {
+    std::string path = serverPath(server, "mods[");
+    path += std::to_string(mod);
+    path += ']';
+    if (!field.empty()) {
+        path += '.';
+        path += field;
     }
     return path;
 }

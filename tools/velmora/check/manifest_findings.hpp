@@ -42,5 +42,7 @@ std::optional<std::string_view> likelyMeant(std::string_view key,
 // The path of a server's field, as the reader writes paths: "servers[2].port"; of the server
 // itself without a field.
 std::string serverPath(std::size_t server, std::string_view field = {});
+// The same of a server's mod: "servers[2].mods[1].id"; of the mod itself without a field.
+std::string modPath(std::size_t server, std::size_t mod, std::string_view field = {});
 
 }  // namespace velmora::check

@@ -11,14 +11,6 @@
 namespace velmora::check {
 namespace {
 
-std::string modPath(std::size_t index, std::size_t mod, std::string_view field = {}) {
-    std::string path = serverPath(index, "mods[" + std::to_string(mod) + "]");
-    if (!field.empty()) {
-        path += "." + std::string(field);
-    }
-    return path;
-}
-
 void compareMods(std::size_t index, const ServerStatus& server, const ServerRules& rules,
                  std::vector<Finding>& findings) {
     const std::vector<ModInfo> noMods;
