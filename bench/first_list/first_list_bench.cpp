@@ -12,16 +12,16 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtk/gtk.h>
 
-#include "demo_machine.hpp"
-#include "velmora/build_settings.hpp"
+#include "demo_site.hpp"
 #include "window_measure.hpp"
 
 namespace {
@@ -72,23 +72,11 @@ std::size_t onlineDots(GdkWindow* root) {
     return dots;
 }
 
-// The port of the built-in community address, when that is the demo's loopback one.
-std::uint16_t demoSitePort() {
-    constexpr std::string_view prefix = "https://127.0.0.1:";
-    std::string_view site = generated::siteBaseURL;
-    if (!site.starts_with(prefix)) {
-        return 0;
-    }
-    return static_cast<std::uint16_t>(std::stoi(std::string(site.substr(prefix.size()))));
-}
-
 }  // namespace
 
 int main() {
-    const std::uint16_t sitePort = demoSitePort();
-    if (sitePort == 0 || generated::extraCaFile.empty()) {
-        std::cerr << "first_list_bench needs a launcher built for the demo community: siteBaseURL "
-                     "https://127.0.0.1:PORT (the default) and -DextraCaFile=PATH\n";
+    if (std::optional<std::string> problem = demoBuildProblem()) {
+        std::cerr << "first_list_bench: " << *problem << "\n";
         return 2;
     }
     std::filesystem::path work =
@@ -98,18 +86,7 @@ int main() {
 
     int status = 0;
     try {
-        devstack::DemoOptions options;
-        options.stateFolder = work / "community";
-        options.sitePort = sitePort;
-        devstack::DemoMachine demo(std::move(options));
-        const std::filesystem::path trusted(generated::extraCaFile);
-        std::filesystem::create_directories(trusted.parent_path());
-        std::filesystem::copy_file(demo.caFile(), trusted,
-                                   std::filesystem::copy_options::overwrite_existing);
-        for (const auto& [name, value] : demo.launcherEnvironment()) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        const std::unique_ptr<devstack::DemoMachine> demo = startDemoMachine(work);
 
         const std::vector<WindowVariant> variants{
             {"launcher, demo servers", {LAUNCHER}},

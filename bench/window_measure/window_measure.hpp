@@ -1,7 +1,8 @@
 #pragma once
 
-// What the window benchmarks share: a virtual X server of their own, and the runs of windows
-// against each other, timed until something shows and weighed with their whole process tree.
+// What the window benchmarks share: a virtual X server of their own, the runs of windows
+// against each other, timed until something shows and weighed with their whole process tree,
+// and the CPU time of such a tree.
 
 #include <chrono>
 #include <functional>
@@ -34,8 +35,16 @@ std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVari
                                                     std::chrono::seconds limit,
                                                     const std::string& timeColumn, bool& complete);
 
-// Ends a program with SIGTERM and waits for it.
+// Starts `command` with this process's environment and its output thrown away; -1 on failure.
+pid_t startProgram(const std::vector<std::string>& command);
+
+// Ends a program with SIGTERM and waits for it; nothing for a pid of a program that never
+// started (-1).
 void stop(pid_t pid);
+
+// The CPU time (user and system) that `root` and each of its descendants have used so far, in
+// seconds, by process id.
+std::map<pid_t, double> treeCpuSeconds(pid_t root);
 
 // Xvfb on a display number that nobody holds, with a screen of this size, named by DISPLAY for
 // the windows this process starts, and GTK opened on it to watch them; the server ends with the

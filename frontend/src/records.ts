@@ -164,6 +164,7 @@ export interface BoundMethods {
   GetInfo: { args: []; result: LauncherInfo }
   PerformUpdate: { args: []; result: void }
   LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }
+  LaunchGameWithRules: { args: [string, number, string, ModInfo[] | null, ServerRules]; result: void }
   DetectGame: { args: []; result: string }
   IsGameRunning: { args: []; result: boolean }
   StopGame: { args: []; result: void }
@@ -187,6 +188,7 @@ export const boundMethods = {
   GetInfo: { arity: 0, result: 'LauncherInfo' },
   PerformUpdate: { arity: 0, result: 'void' },
   LaunchGame: { arity: 4, result: 'void' },
+  LaunchGameWithRules: { arity: 5, result: 'void' },
   DetectGame: { arity: 0, result: 'string' },
   IsGameRunning: { arity: 0, result: 'boolean' },
   StopGame: { arity: 0, result: 'void' },

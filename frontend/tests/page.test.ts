@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import type { DiscordPresence, ModProgress, ServerStatus } from '../src/records'
 import { createPage } from '../src/state/page'
-import { installBridge, removeBridge, type Handler } from './fakeBridge'
+import { installBridge, removeBridge, settle, type Handler } from './fakeBridge'
 import { server } from './fixtures'
 
 const t0 = Date.parse('2026-09-01T18:00:00Z')
@@ -410,6 +410,9 @@ describe('togglePlay', () => {
     expect(bridge.calls('CancelLaunch')).toHaveLength(0)
     await page.refreshServers()
     const playing = page.togglePlay()
+    // The download has begun: the server was asked for its list first.
+    await settle()
+    expect(bridge.calls('LaunchGame')).toHaveLength(1)
     await page.cancelLaunch()
     expect(bridge.calls('CancelLaunch')).toHaveLength(1)
     if (cancelFails) launch.reject('Steam не запущен')
@@ -445,7 +448,9 @@ describe('togglePlay', () => {
       const { page, bridge } = setup({ GetServers: () => [server(1, { mods })], LaunchGame: () => launch.promise })
       await page.refreshServers()
       const first = page.togglePlay()
+      // The second click comes while the server is still being asked for its list.
       await page.togglePlay()
+      await settle()
       expect(bridge.calls('LaunchGame')).toHaveLength(1)
       launch.resolve(null)
       await first
@@ -568,5 +573,114 @@ describe('settings actions', () => {
     bridge.handlers.PerformUpdate = () => null
     await page.startUpdate()
     expect(page.state.updating).toBe(true)
+  })
+})
+
+describe('Play asks the server for its own list first', () => {
+  const listed = [
+    { id: '1', name: 'CF' },
+    { id: '2', name: 'Trader' },
+  ]
+  const own = {
+    mods: [
+      { id: '3', name: 'Map' },
+      { id: '', name: 'Private' },
+      { id: '01', name: 'cf' },
+    ],
+    dlc: ['Livonia'],
+    description: '',
+  }
+
+  test.each([
+    {
+      name: 'a list that differs: one line, then the launch with the server\'s list',
+      rules: (): unknown => own,
+      waited: 0,
+      launch: 'LaunchGameWithRules',
+      toast: 'Моды сервера отличаются от списка сообщества (новых: 1, лишних: 1) — загружаем список сервера',
+    },
+    {
+      name: 'the same mods in another order: no line',
+      rules: (): unknown => ({ mods: [...listed].reverse(), dlc: [], description: '' }),
+      waited: 0,
+      launch: 'LaunchGameWithRules',
+      toast: '',
+    },
+    {
+      name: 'a server that fails: the manifest\'s list at once',
+      rules: (): unknown => {
+        throw 'Сервер не ответил'
+      },
+      waited: 0,
+      launch: 'LaunchGame',
+      toast: '',
+    },
+    {
+      name: 'a server that stays silent: the manifest\'s list after 3 s',
+      rules: (): unknown => new Promise(() => undefined),
+      waited: 3_000,
+      launch: 'LaunchGame',
+      toast: '',
+    },
+  ])('$name', async ({ rules, waited, launch, toast }) => {
+    const launched = deferred<null>()
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: listed })],
+      GetServerRules: rules,
+      LaunchGame: () => launched.promise,
+      LaunchGameWithRules: () => launched.promise,
+    })
+    await page.refreshServers()
+    // The selection's own ask, which this test does not look at, answers first.
+    await vi.advanceTimersByTimeAsync(3_000)
+    const playing = page.togglePlay()
+    expect(page.state.modLoading).toBe(true)
+    if (waited > 0) {
+      await vi.advanceTimersByTimeAsync(waited - 1)
+      expect(bridge.calls(launch)).toHaveLength(0)
+    }
+    await vi.advanceTimersByTimeAsync(1)
+    if (launch === 'LaunchGame') {
+      expect(bridge.calls('LaunchGame')).toEqual([['10.0.0.1', 1, 'Survivor', listed]])
+      expect(bridge.calls('LaunchGameWithRules')).toHaveLength(0)
+    } else {
+      expect(bridge.calls('LaunchGameWithRules')).toEqual([['10.0.0.1', 1, 'Survivor', listed, rules()]])
+      expect(bridge.calls('LaunchGame')).toHaveLength(0)
+    }
+    expect(page.state.toastText).toBe(toast)
+    expect(page.state.modLoading).toBe(true)
+    launched.resolve(null)
+    await playing
+    expect(page.state.running).toBe(true)
+    page.dispose()
+  })
+
+  test('a cancel while the server is asked starts no launch', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: listed })],
+      GetServerRules: () => new Promise(() => undefined),
+    })
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    await page.cancelLaunch()
+    await vi.advanceTimersByTimeAsync(3_000)
+    await playing
+    expect(bridge.calls('LaunchGame')).toHaveLength(0)
+    expect(page.state.modLoading).toBe(false)
+    expect(page.state.toastText).toBe('')
+    page.dispose()
+  })
+
+  test('a server that needs no Workshop mod shows no busy state once it has answered', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: listed })],
+      GetServerRules: () => ({ mods: [{ id: '', name: 'Private' }], dlc: [], description: '' }),
+    })
+    await page.refreshServers()
+    await page.togglePlay()
+    expect(page.state.modLoading).toBe(false)
+    expect(bridge.calls('GetModProgress')).toHaveLength(0)
+    expect(bridge.calls('LaunchGameWithRules')).toHaveLength(1)
+    page.dispose()
   })
 })

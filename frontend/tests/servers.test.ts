@@ -1,7 +1,14 @@
 import { describe, expect, test } from 'vitest'
 import type { ServerStatus } from '../src/records'
 import { mapDisplayName, mapImageKey } from '../src/state/maps'
-import { groupServers, isNightTime, mergeServers, selectedServerOf, serverKey } from '../src/state/servers'
+import {
+  groupServers,
+  isNightTime,
+  mergeServers,
+  modListDifference,
+  selectedServerOf,
+  serverKey,
+} from '../src/state/servers'
 import { server } from './fixtures'
 
 const online = (players: number) => server(2302, { online: true, players, pingMs: 20 + players })
@@ -173,5 +180,23 @@ describe('time of day', () => {
     ['23:59', true],
   ])('%s is night: %s', (time, night) => {
     expect(isNightTime(time)).toBe(night)
+  })
+})
+
+describe('the server\'s own mods against the manifest\'s', () => {
+  const rules = (ids: string[]) => ({ mods: ids.map((id) => ({ id, name: id })), dlc: [], description: '' })
+  test.each([
+    { listed: ['1', '2'], own: ['2', '1'], line: '' },
+    { listed: ['001', '2'], own: ['1', '2', ''], line: '' },
+    { listed: [], own: [], line: '' },
+    { listed: ['1'], own: ['1', '2', '3'], counts: 'новых: 2, лишних: 0' },
+    { listed: ['1', '2'], own: [], counts: 'новых: 0, лишних: 2' },
+    { listed: ['1', '1', '2'], own: ['3', '3'], counts: 'новых: 1, лишних: 2' },
+  ])('$listed against $own', ({ listed, own, line, counts }) => {
+    const expected =
+      counts === undefined
+        ? line
+        : `Моды сервера отличаются от списка сообщества (${counts}) — загружаем список сервера`
+    expect(modListDifference(rules(listed).mods, rules(own))).toBe(expected)
   })
 })

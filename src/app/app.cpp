@@ -103,6 +103,12 @@ Status App::LaunchGame(std::string host, std::int64_t port, std::string nick, Li
     return callService<Status>("LaunchGame", services_.launchGame, host, port, nick, mods);
 }
 
+Status App::LaunchGameWithRules(std::string host, std::int64_t port, std::string nick,
+                                List<ModInfo> mods, ServerRules rules) {
+    return callService<Status>("LaunchGameWithRules", services_.launchGameWithRules, host, port,
+                               nick, mods, rules);
+}
+
 Result<std::string> App::DetectGame() {
     return callService<Result<std::string>>("DetectGame", services_.detectGame);
 }

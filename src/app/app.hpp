@@ -32,6 +32,8 @@ class App {
     LauncherInfo GetInfo();
     Status PerformUpdate();
     Status LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods);
+    Status LaunchGameWithRules(std::string host, std::int64_t port, std::string nick,
+                               List<ModInfo> mods, ServerRules rules);
     Result<std::string> DetectGame();
     bool IsGameRunning();
     Status StopGame();

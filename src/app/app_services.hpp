@@ -27,6 +27,11 @@ struct AppServices {
     std::function<Status(const std::string& host, std::int64_t port, const std::string& nick,
                          const List<ModInfo>& mods)>
         launchGame;
+    // A launch that joins a server with what the server itself said it requires (`rules`) in
+    // place of the manifest's mods, which give only the names.
+    std::function<Status(const std::string& host, std::int64_t port, const std::string& nick,
+                         const List<ModInfo>& mods, const ServerRules& rules)>
+        launchGameWithRules;
     std::function<Result<std::string>()> detectGame;
     std::function<bool()> isGameRunning;
     std::function<Status()> stopGame;

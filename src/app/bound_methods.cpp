@@ -105,6 +105,7 @@ constexpr std::array methods{
     bind<&App::GetInfo>("GetInfo"),
     bind<&App::PerformUpdate>("PerformUpdate"),
     bind<&App::LaunchGame>("LaunchGame"),
+    bind<&App::LaunchGameWithRules>("LaunchGameWithRules"),
     bind<&App::DetectGame>("DetectGame"),
     bind<&App::IsGameRunning>("IsGameRunning"),
     bind<&App::StopGame>("StopGame"),

@@ -10,6 +10,7 @@
 #include "steam/game_install.hpp"
 #include "steam/game_process.hpp"
 #include "steam/launch.hpp"
+#include "steam/server_mods.hpp"
 #include "steam/steam_user.hpp"
 
 namespace velmora {
@@ -55,7 +56,8 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
     auto reports = std::make_shared<PendingReports>(community);
     LaunchSteps steps;
     steps.ensureMods =
-        ensureMods ? std::move(ensureMods) : [](const std::vector<ModInfo>&) -> Status {
+        ensureMods ? std::move(ensureMods)
+                   : [](const std::vector<ModInfo>&, const std::vector<std::string>&) -> Status {
         return notInThisBuild("LaunchGame");
     };
     steps.startReport = [reports] { reports->start(); };
@@ -65,6 +67,13 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
         // holds no mods, like an empty one.
         return launchGame({host, port, nick, mods.value_or(std::vector<ModInfo>{})}, loadConfig(),
                           steps);
+    };
+    services.launchGameWithRules = [steps](const std::string& host, std::int64_t port,
+                                           const std::string& nick, const List<ModInfo>& mods,
+                                           const ServerRules& rules) {
+        return launchGame(
+            requestFromServer({host, port, nick, mods.value_or(std::vector<ModInfo>{})}, rules),
+            loadConfig(), steps);
     };
     services.detectGame = []() -> Result<std::string> {
         Result<std::filesystem::path> game = findDayZExe(loadConfig());

@@ -14,7 +14,9 @@ AppServices launcherServices(const CommunitySettings& community) {
     discord.siteBaseURL = community.siteBaseURL;
     addDiscordServices(services, discord);
     addGameServices(services, community,
-                    [](const std::vector<ModInfo>& mods) { return ensureMods(mods); });
+                    [](const std::vector<ModInfo>& mods, const std::vector<std::string>& dlc) {
+                        return ensureMods(mods, dlc);
+                    });
     services.getModProgress = [] { return getModProgress(); };
     services.cancelLaunch = [] { cancelProvisioning(); };
     return services;

@@ -121,6 +121,14 @@ void readValue(JsonReadContext& context, std::size_t index, List<T>& out) {
     out = std::move(items);
 }
 
+// A list that is always there: null reads as an empty one.
+template <class T>
+void readValue(JsonReadContext& context, std::size_t index, std::vector<T>& out) {
+    List<T> items;
+    readValue(context, index, items);
+    out = std::move(items).value_or(std::vector<T>{});
+}
+
 namespace detail {
 
 template <JsonRecord Record>

@@ -82,7 +82,7 @@ struct JsonFields<ServerStatus> {
 
 // What one server says it requires, the result of GetServerRules: its Workshop mods in its own
 // order (a mod that is not on the Workshop has an empty id), the DLC by name, and the text it
-// describes itself with. Only ever written.
+// describes itself with. The page hands it back to a launch that joins that server.
 struct ServerRules {
     std::vector<ModInfo> Mods;
     std::vector<std::string> DLC;

@@ -43,7 +43,7 @@ int call(App& app, std::string_view method, std::span<const std::string> argumen
     array += "]";
 
     Result<std::string> result = Failure{};
-    if (method == "LaunchGame") {
+    if (method == "LaunchGame" || method == "LaunchGameWithRules") {
         // A launch with mods waits for Steam for up to half an hour; the admin sees how far it
         // got, which only this process can tell, so the call runs beside the progress lines.
         std::future<Result<std::string>> launched =

@@ -83,6 +83,20 @@ export function launchGame(host: string, port: number, nick: string, mods: ModIn
   })
 }
 
+// A launch that joins the server with what it said it requires, in place of the manifest's list.
+export function launchGameWithRules(
+  host: string,
+  port: number,
+  nick: string,
+  mods: ModInfo[],
+  rules: ServerRules,
+): Promise<void> {
+  return call('LaunchGameWithRules', [host, port, nick, mods, rules], () => {
+    console.log('[mock] launch', host, port, nick, mods, rules)
+    sampleGame.running = true
+  })
+}
+
 export function isGameRunning(): Promise<boolean> {
   return call('IsGameRunning', [], () => sampleGame.running)
 }

@@ -12,8 +12,9 @@ import type {
 } from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
+import { pollEvery } from './poll'
 import { buildPresence } from './presence'
-import { groupServers, mergeServers, selectedServerOf, serverKey } from './servers'
+import { groupServers, mergeServers, modListDifference, selectedServerOf, serverKey } from './servers'
 
 export type ViewId = 'play' | 'news' | 'settings'
 
@@ -49,6 +50,8 @@ export const savedNoticeDuration = 1_800
 export const detectMessageDuration = 2_600
 // A server's own mod list is asked again when the one on screen is older than this.
 export const rulesMaxAge = 60_000
+// How long Play waits for the server's own list before it goes on with the manifest's.
+export const launchRulesWait = 3_000
 
 const nowSeconds = () => Math.floor(Date.now() / 1000)
 
@@ -83,8 +86,8 @@ export function createPage() {
   let launchPending = false
   // The player cancelled the mod download of the pending launch: its failure is no error.
   let cancelRequested = false
-  let listTimer: ReturnType<typeof setInterval> | undefined
-  let runningTimer: ReturnType<typeof setInterval> | undefined
+  let stopListPoll: (() => void) | undefined
+  let stopRunningPoll: (() => void) | undefined
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
@@ -183,14 +186,44 @@ export function createPage() {
     updatePresence()
   }
 
+  // What the server says it requires, asked afresh for the launch; nothing when it does not
+  // answer in time.
+  async function launchRules(server: ServerStatus): Promise<ServerRules | null> {
+    let timer: ReturnType<typeof setTimeout> | undefined
+    const late = new Promise<null>((resolve) => {
+      timer = setTimeout(() => resolve(null), launchRulesWait)
+    })
+    try {
+      const rules = await Promise.race([api.getServerRules(server.host, server.query), late])
+      if (rules !== null) state.rules[serverKey(server)] = rules
+      return rules
+    } catch {
+      return null
+    } finally {
+      clearTimeout(timer)
+    }
+  }
+
   async function launch(server: ServerStatus) {
-    const mods = server.mods ?? []
+    const listed = server.mods ?? []
     cancelRequested = false
+    // Busy from the click on: the server may take a moment to say what it requires.
+    state.modLoading = listed.length > 0
+    state.modProgress = null
+    const rules = await launchRules(server)
+    const mods = rules === null ? listed : rules.mods.filter((mod) => mod.id !== '')
+    if (cancelRequested) {
+      state.modLoading = false
+      return
+    }
+    if (rules !== null) {
+      const difference = modListDifference(listed, rules)
+      if (difference !== '') showToast(difference)
+    }
     let polling = false
     let poll: ReturnType<typeof setInterval> | undefined
+    state.modLoading = mods.length > 0
     if (mods.length > 0) {
-      state.modLoading = true
-      state.modProgress = null
       polling = true
       poll = setInterval(() => {
         api.getModProgress().then(
@@ -209,7 +242,8 @@ export function createPage() {
       state.modProgress = null
     }
     try {
-      await api.launchGame(server.host, server.port, state.settings.nick, mods)
+      if (rules === null) await api.launchGame(server.host, server.port, state.settings.nick, listed)
+      else await api.launchGameWithRules(server.host, server.port, state.settings.nick, listed, rules)
     } catch (reason) {
       endPoll()
       if (!cancelRequested) showToast(`Ошибка: ${errorText(reason)}`, launchErrorToastDuration)
@@ -239,7 +273,8 @@ export function createPage() {
   }
 
   // Ends the mod download of the pending launch; the launch then fails and leaves the page idle.
-  // Does nothing while no mods load.
+  // Does nothing while no mods load. While the server is still being asked, the launch ends
+  // before anything is downloaded.
   async function cancelLaunch() {
     if (!state.modLoading) return
     cancelRequested = true
@@ -331,13 +366,15 @@ export function createPage() {
     void loadInfo()
     void loadSettings().finally(() => loadAccount())
     void checkRunning()
-    listTimer = setInterval(() => void refreshServers(), listInterval)
-    runningTimer = setInterval(() => void checkRunning(), runningInterval)
+    // Both keep their pace while the window is minimised, so the running state and the Discord
+    // activity follow the game beside it.
+    stopListPoll = pollEvery(listInterval, refreshServers)
+    stopRunningPoll = pollEvery(runningInterval, checkRunning)
   }
 
   function dispose() {
-    clearInterval(listTimer)
-    clearInterval(runningTimer)
+    stopListPoll?.()
+    stopRunningPoll?.()
     stopRulesWatch()
   }
 

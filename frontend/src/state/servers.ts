@@ -1,4 +1,4 @@
-import type { ServerRules, ServerStatus } from '../records'
+import type { ModInfo, ServerRules, ServerStatus } from '../records'
 
 export const otherCategory = 'Другие'
 
@@ -73,4 +73,21 @@ export function isNightTime(time: string): boolean {
 export function unmarkedDlc(server: ServerStatus, rules: ServerRules | undefined): string[] {
   if (server.badge || rules === undefined) return []
   return rules.dlc
+}
+
+// A Workshop id as the back end compares them: leading zeros do not make another item.
+function canonicalId(id: string): string {
+  return id.replace(/^0+(?=\d)/, '')
+}
+
+// The one line the page shows before a launch when the server's own Workshop mods are not the
+// ones the manifest lists; empty when they are the same (in any order: the server's order is
+// the one launched either way).
+export function modListDifference(manifestMods: readonly ModInfo[], rules: ServerRules): string {
+  const listed = new Set(manifestMods.map((mod) => canonicalId(mod.id)))
+  const required = new Set(rules.mods.filter((mod) => mod.id !== '').map((mod) => canonicalId(mod.id)))
+  const added = [...required].filter((id) => !listed.has(id)).length
+  const dropped = [...listed].filter((id) => !required.has(id)).length
+  if (added === 0 && dropped === 0) return ''
+  return `Моды сервера отличаются от списка сообщества (новых: ${added}, лишних: ${dropped}) — загружаем список сервера`
 }

@@ -5,13 +5,16 @@
 // The launcher writes a request on the helper's standard input and closes it:
 //     library PATH                    the Steam client library to load
 //     item ID named|unnamed           one per work-list item, in order; whether its mod has a name
+//     dlc APP                         one per DLC the server requires, by its app id: asked of
+//                                     the library before any download
+//     workshop PATH                   the Workshop folder, whose volume must hold the downloads
 // The helper answers on its standard output, one record a line:
-//     velmora-workshop 1              first, the version of this exchange
+//     velmora-workshop 2              first, the version of this exchange
 //     call NAME                       before each call into the library ("load" and "unload"
 //                                     for the loader), so the launcher can time the call
 //     progress DONE TOTAL CURRENT PCT one poll cycle: CURRENT is the index in the request of
 //                                     the item named in the progress, or "-"
-//     done | failed KIND TEXT | refused ITEM
+//     done | failed KIND TEXT | refused ITEM | lacks APP
 //                                     the outcome, before the library is shut down and unloaded
 // Texts (PATH, TEXT) escape a backslash, a line feed and a carriage return as \\, \n and \r.
 // Mod names never cross: the launcher holds them and names items by their index.
@@ -31,7 +34,7 @@
 
 namespace velmora {
 
-inline constexpr int helperExchangeVersion = 1;
+inline constexpr int helperExchangeVersion = 2;
 
 struct HelperRequest {
     struct Item {
@@ -40,6 +43,9 @@ struct HelperRequest {
     };
     std::filesystem::path library;
     std::vector<Item> items;
+    std::vector<std::uint32_t> dlc;
+    // Empty: the free space is not looked at.
+    std::filesystem::path workshop;
 };
 
 std::string formatRequest(const HelperRequest& request);
@@ -65,8 +71,12 @@ struct FailedRecord {
 struct RefusedRecord {
     std::size_t item = 0;
 };
-using HelperRecord =
-    std::variant<HelloRecord, CallRecord, ProgressRecord, DoneRecord, FailedRecord, RefusedRecord>;
+// The account does not have the DLC `app` of the request; nothing was downloaded.
+struct LacksDlcRecord {
+    std::uint32_t app = 0;
+};
+using HelperRecord = std::variant<HelloRecord, CallRecord, ProgressRecord, DoneRecord, FailedRecord,
+                                  RefusedRecord, LacksDlcRecord>;
 
 // The progress record the page sees for a cycle the helper reported about `work`, the list its
 // request was made from: sane whatever the helper says. The total is the work list's length,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -46,6 +47,9 @@ class WorkshopClient {
         std::uint64_t total = 0;
     };
     DownloadCounters downloadCounters(std::uint64_t id) const;
+    // Whether the DLC `app` is installed for the account; nothing when the library has no Apps
+    // interface to ask.
+    std::optional<bool> dlcInstalled(steam_client::AppId app);
 
   private:
     WorkshopClient(platform::DynamicLibrary library, LibraryCallObserver beforeCall);
@@ -61,6 +65,10 @@ class WorkshopClient {
     steam_client::SubscribeItemFunction* subscribeItem_ = nullptr;
     steam_client::DownloadItemFunction* downloadItem_ = nullptr;
     steam_client::GetItemDownloadInfoFunction* getItemDownloadInfo_ = nullptr;
+    // Found on the first DLC question only, so a launch that needs no DLC calls nothing more.
+    bool appsLooked_ = false;
+    steam_client::ISteamApps* apps_ = nullptr;
+    steam_client::IsDlcInstalledFunction* isDlcInstalled_ = nullptr;
 };
 
 }  // namespace velmora

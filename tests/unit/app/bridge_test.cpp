@@ -244,19 +244,19 @@ TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
             "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
-TEST(Bridge, BindsExactlyTheNineteenMethods) {
+TEST(Bridge, BindsExactlyTheTwentyMethods) {
     std::vector<std::pair<std::string, std::size_t>> table;
     for (const BoundMethod& method : boundMethods()) {
         table.emplace_back(method.name, method.arity);
     }
     std::vector<std::pair<std::string, std::size_t>> expected{
-        {"GetServers", 0},           {"GetServerRules", 2}, {"GetInfo", 0},
-        {"PerformUpdate", 0},        {"LaunchGame", 4},     {"DetectGame", 0},
-        {"IsGameRunning", 0},        {"StopGame", 0},       {"GetSteamUser", 0},
-        {"GetModProgress", 0},       {"CancelLaunch", 0},   {"SetDiscordActivity", 1},
-        {"ClearDiscordActivity", 0}, {"WinMinimise", 0},    {"WinClose", 0},
-        {"WinMaximise", 0},          {"OpenURL", 1},        {"GetConfig", 0},
-        {"SaveConfig", 1},
+        {"GetServers", 0},         {"GetServerRules", 2},       {"GetInfo", 0},
+        {"PerformUpdate", 0},      {"LaunchGame", 4},           {"LaunchGameWithRules", 5},
+        {"DetectGame", 0},         {"IsGameRunning", 0},        {"StopGame", 0},
+        {"GetSteamUser", 0},       {"GetModProgress", 0},       {"CancelLaunch", 0},
+        {"SetDiscordActivity", 1}, {"ClearDiscordActivity", 0}, {"WinMinimise", 0},
+        {"WinClose", 0},           {"WinMaximise", 0},          {"OpenURL", 1},
+        {"GetConfig", 0},          {"SaveConfig", 1},
     };
     EXPECT_EQ(table, expected);
 }
