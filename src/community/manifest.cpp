@@ -1,5 +1,6 @@
 #include "community/manifest.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -45,6 +46,23 @@ std::optional<std::string> optionalText(const JsonDocument& document, std::strin
         }
     }
     return found;
+}
+
+// The reader's notes pass over the download keys, which are read beside the record.
+void noteReading(const JsonDocument& document, const Manifest& decoded, const Status& status,
+                 ManifestReading& reading) {
+    reading.asRead = decoded;
+    reading.downloadSha256 = optionalText(document, manifestSha256Key);
+    reading.downloadSignature = optionalText(document, manifestSignatureKey);
+    if (!status) {
+        reading.refusal = status.failure();
+    }
+    std::erase_if(reading.notes, [](const JsonReadNote& note) {
+        return note.kind == JsonReadNote::Kind::unknownKey && note.path.empty() &&
+               std::any_of(
+                   manifestDownloadKeys.begin(), manifestDownloadKeys.end(),
+                   [&](std::string_view key) { return keyMatchesIgnoringCase(note.key, key); });
+    });
 }
 
 }  // namespace
@@ -97,14 +115,22 @@ ManifestSnapshot fetchManifest(const CommunitySettings& settings, const Manifest
 
 std::optional<ManifestSnapshot> decodeManifest(std::string_view body,
                                                const CommunitySettings& settings,
-                                               const ManifestLimits& limits) {
+                                               const ManifestLimits& limits,
+                                               ManifestReading* reading) {
     Result<JsonDocument> document = JsonDocument::parse(body);
     if (!document) {
+        if (reading != nullptr) {
+            reading->refusal = document.failure();
+        }
         return std::nullopt;
     }
     Manifest decoded;
-    JsonReadContext context(*document, {.maxListItems = limits.maxListItems});
+    JsonReadContext context(*document, {.maxListItems = limits.maxListItems},
+                            reading != nullptr ? &reading->notes : nullptr);
     readValue(context, JsonDocument::root, decoded);
+    if (reading != nullptr) {
+        noteReading(*document, decoded, context.status(), *reading);
+    }
     if (context.cutLists() > 0) {
         std::string line = "manifest: " + context.firstCut();
         if (context.cutLists() > 1) {
@@ -127,14 +153,14 @@ std::optional<ManifestSnapshot> decodeManifest(std::string_view body,
         merged.DownloadURL = std::move(decoded.DownloadURL);
     }
     merged.News = std::move(decoded.News);
-    result.downloadSha256 = optionalText(*document, "sha256");
-    result.downloadSignature = optionalText(*document, "signature");
+    result.downloadSha256 = optionalText(*document, manifestSha256Key);
+    result.downloadSignature = optionalText(*document, manifestSignatureKey);
     return result;
 }
 
 ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
-                                  const ManifestLimits& limits) {
-    std::optional<ManifestSnapshot> decoded = decodeManifest(body, settings, limits);
+                                  const ManifestLimits& limits, ManifestReading* reading) {
+    std::optional<ManifestSnapshot> decoded = decodeManifest(body, settings, limits, reading);
     return decoded ? std::move(*decoded) : ManifestSnapshot(fallbackManifest(settings));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +11,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "community/community_settings.hpp"
 #include "community/manifest_copy.hpp"
+#include "core/json_reader.hpp"
 #include "core/records.hpp"
+#include "core/result.hpp"
 
 namespace velmora {
+
+// The document's keys for the download that the Manifest record does not hold.
+inline constexpr std::string_view manifestSha256Key = "sha256";
+inline constexpr std::string_view manifestSignatureKey = "signature";
+inline constexpr std::array<std::string_view, 2> manifestDownloadKeys{manifestSha256Key,
+                                                                      manifestSignatureKey};
 
 // A manifest together with what the launcher keeps beside it for the download: the SHA-256
 // that the document's optional "sha256" key gives and the signature of its optional
@@ -53,15 +63,33 @@ std::optional<std::string> fetchManifestText(const CommunitySettings& settings,
 ManifestSnapshot fetchManifest(const CommunitySettings& settings,
                                const ManifestLimits& limits = {});
 
+// How one manifest document was read, for the admin's check.
+struct ManifestReading {
+    // The record as the reader filled it, before the merge, and the download keys beside it:
+    // every value of the wrong type skipped, every list cut to the limit. Filled also when the
+    // launcher refuses the document.
+    Manifest asRead;
+    std::optional<std::string> downloadSha256;
+    std::optional<std::string> downloadSignature;
+    // Every value skipped, key passed over (the download keys apart) and list cut.
+    std::vector<JsonReadNote> notes;
+    // Why the launcher refuses the document and uses the built-in manifest in its place: text
+    // that is not JSON, or the first value of the wrong type.
+    std::optional<Failure> refusal;
+};
+
 // The manifest document `body` merged over the built-in manifest; none for a body that is not a
-// manifest. A list cut to the limit is logged.
+// manifest. A list cut to the limit is logged. With `reading`, how the document was read goes
+// there too; the result is the same with or without it.
 std::optional<ManifestSnapshot> decodeManifest(std::string_view body,
                                                const CommunitySettings& settings,
-                                               const ManifestLimits& limits = {});
+                                               const ManifestLimits& limits = {},
+                                               ManifestReading* reading = nullptr);
 
 // The same, with the built-in manifest alone for a body that is not a manifest.
 ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
-                                  const ManifestLimits& limits = {});
+                                  const ManifestLimits& limits = {},
+                                  ManifestReading* reading = nullptr);
 
 struct ManifestCacheOptions {
     ManifestLimits limits;

@@ -1,7 +1,6 @@
 #include "community/a2s/get_servers.hpp"
 
 #include <deque>
-#include <exception>
 #include <utility>
 
 #include "community/a2s/query_loop.hpp"
@@ -70,15 +69,7 @@ std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
     for (ServerQuery& query : queries) {
         query.start();
     }
-    // A handler that throws ends only its own query; the loop carries on with the others.
-    for (;;) {
-        try {
-            loop.io.run();
-            break;
-        } catch (const std::exception&) {
-            continue;
-        }
-    }
+    loop.runToEnd();
     return results;
 }
 
