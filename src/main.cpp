@@ -12,10 +12,11 @@ int main() {
     App app(launcherServices(compiledCommunitySettings()));
     Status ran = shell::run(launcherWindowSettings(app, shell::embeddedPageFiles()));
     if (!ran) {
+        // The Windows shell has also shown it in a box: a GUI program has no console there.
         std::cerr << "Error: " << ran.error() << std::endl;
     }
     // Calls may still run on their own threads; they end with the process, unjoined (and
     // without static destructors, which those threads may still be using).
     std::fflush(nullptr);
-    std::_Exit(EXIT_SUCCESS);
+    std::_Exit(ran ? EXIT_SUCCESS : EXIT_FAILURE);
 }

@@ -1,6 +1,7 @@
 // The yardstick for the launcher's start-up: a plain WebKitGTK window of the same size showing
 // the same embedded page, with nothing of the launcher's shell. Usage: bare-window [never]
-// ("never" turns compositing off, as the launcher does).
+// [still] ("never" turns compositing off, as the launcher does; "still" shows a page with no
+// script and nothing that moves instead, the yardstick for what a window costs at rest).
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,22 @@ void showWhenLoaded(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
 
 }  // namespace
 
+// The launcher's colours and title, and nothing that runs or moves.
+constexpr const char* stillPage =
+    "<!doctype html><html lang=\"ru\"><meta charset=\"utf-8\"><title>VELMORA — DayZ "
+    "Launcher</title><body style=\"margin:0;background:#14100e;color:#e8e0d8;font:15px "
+    "sans-serif\"><h1 style=\"padding:24px\">VELMORA</h1><p style=\"padding:0 24px\">DayZ "
+    "Launcher</p></body></html>";
+
+bool asked(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_get_default();
@@ -55,14 +72,18 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), 1120, 760);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
-    if (argc > 1 && std::strcmp(argv[1], "never") == 0) {
+    if (asked(argc, argv, "never")) {
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(showWhenLoaded), window);
-    webkit_web_view_load_uri(view, "velmora://app/index.html");
+    if (asked(argc, argv, "still")) {
+        webkit_web_view_load_html(view, stillPage, "velmora://app/");
+    } else {
+        webkit_web_view_load_uri(view, "velmora://app/index.html");
+    }
     gtk_main();
     return 0;
 }

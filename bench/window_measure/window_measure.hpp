@@ -1,7 +1,8 @@
 #pragma once
 
-// What the window benchmarks share: a virtual X server of their own, and the runs of windows
-// against each other, timed until something shows and weighed with their whole process tree.
+// What the window benchmarks share: a virtual X server of their own, the runs of windows
+// against each other, timed until something shows and weighed with their whole process tree,
+// and the CPU time of such a tree.
 
 #include <chrono>
 #include <functional>
@@ -24,18 +25,45 @@ struct WindowMedians {
     double pssMiB = 0;
 };
 
+// A moment each run of a window is timed to, from its start: `reached` tells whether the window
+// of that variant shows it.
+struct Milestone {
+    std::string name;
+    std::function<bool(const WindowVariant&)> reached;
+};
+
+struct MilestoneMedians {
+    std::vector<double> milliseconds;  // one per milestone, in their order
+    double pssMiB = 0;
+};
+
 // Runs each variant `runs` times, interleaved so that a slow moment of the machine hits every
-// variant alike: starts it, times it until `shown()` holds (at most `limit`), weighs its process
-// tree 2 s later, stops it and waits until `shown()` no longer holds (at most `limit` again).
-// Prints the medians under the heading `timeColumn` and returns them by variant name; `complete`
-// turns false when a run was never shown or never went.
+// variant alike: `prepare` sets the scene for it, then it is started and timed to each milestone
+// in turn (each at most `limit` from the start), its process tree weighed 2 s after the last,
+// stopped, and waited for until the first milestone no longer holds (at most `limit` again).
+// Prints the medians, a column per milestone, and returns them by variant name; `complete`
+// turns false when a run missed a milestone or never went.
+std::map<std::string, MilestoneMedians> compareWindowsAt(
+    const std::vector<WindowVariant>& variants, int runs, const std::vector<Milestone>& milestones,
+    const std::function<void(const WindowVariant&)>& prepare, std::chrono::seconds limit,
+    bool& complete);
+
+// The same with one milestone, `shown()`, under the heading `timeColumn`.
 std::map<std::string, WindowMedians> compareWindows(const std::vector<WindowVariant>& variants,
                                                     int runs, const std::function<bool()>& shown,
                                                     std::chrono::seconds limit,
                                                     const std::string& timeColumn, bool& complete);
 
-// Ends a program with SIGTERM and waits for it.
+// Starts `command` with this process's environment and its output thrown away; -1 on failure.
+pid_t startProgram(const std::vector<std::string>& command);
+
+// Ends a program with SIGTERM and waits for it; nothing for a pid of a program that never
+// started (-1).
 void stop(pid_t pid);
+
+// The CPU time (user and system) that `root` and each of its descendants have used so far, in
+// seconds, by process id.
+std::map<pid_t, double> treeCpuSeconds(pid_t root);
 
 // Xvfb on a display number that nobody holds, with a screen of this size, named by DISPLAY for
 // the windows this process starts, and GTK opened on it to watch them; the server ends with the

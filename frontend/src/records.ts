@@ -30,6 +30,7 @@ export interface ServerStatus {
   firstPersonOnly: boolean
   battlEye: boolean
   passworded: boolean
+  pending?: boolean
 }
 
 export interface NewsItem {
@@ -44,6 +45,19 @@ export interface LauncherInfo {
   updateAvailable: boolean
   downloadUrl: string
   news: NewsItem[] | null
+  earlierVisitAt: number
+}
+
+export interface ListProgress {
+  active: boolean
+  servers: ServerStatus[]
+  earlierVisitAt: number
+}
+
+export interface UpdateProgress {
+  active: boolean
+  received: number
+  total: number
 }
 
 export interface ModProgress {
@@ -124,6 +138,7 @@ export const recordShapes = {
     firstPersonOnly: 'boolean',
     battlEye: 'boolean',
     passworded: 'boolean',
+    pending: 'boolean?',
   },
   NewsItem: {
     date: 'string',
@@ -136,6 +151,17 @@ export const recordShapes = {
     updateAvailable: 'boolean',
     downloadUrl: 'string',
     news: 'NewsItem[]|null',
+    earlierVisitAt: 'integer',
+  },
+  ListProgress: {
+    active: 'boolean',
+    servers: 'ServerStatus[]',
+    earlierVisitAt: 'integer',
+  },
+  UpdateProgress: {
+    active: 'boolean',
+    received: 'integer',
+    total: 'integer',
   },
   ModProgress: {
     active: 'boolean',
@@ -184,10 +210,13 @@ export const recordShapes = {
 // The bound methods of the back end, each with its arguments and result.
 export interface BoundMethods {
   GetServers: { args: []; result: ServerStatus[] }
+  GetListProgress: { args: []; result: ListProgress }
   GetServerRules: { args: [string, number]; result: ServerRules }
   GetInfo: { args: []; result: LauncherInfo }
   PerformUpdate: { args: []; result: void }
+  GetUpdateProgress: { args: []; result: UpdateProgress }
   LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }
+  LaunchGameWithRules: { args: [string, number, string, ModInfo[] | null, ServerRules]; result: void }
   DetectGame: { args: []; result: string }
   IsGameRunning: { args: []; result: boolean }
   StopGame: { args: []; result: void }
@@ -212,10 +241,13 @@ export interface BoundMethods {
 // What the page checks each method's result against, and whether the method can fail.
 export const boundMethods = {
   GetServers: { arity: 0, result: 'ServerStatus[]' },
+  GetListProgress: { arity: 0, result: 'ListProgress' },
   GetServerRules: { arity: 2, result: 'ServerRules' },
   GetInfo: { arity: 0, result: 'LauncherInfo' },
   PerformUpdate: { arity: 0, result: 'void' },
+  GetUpdateProgress: { arity: 0, result: 'UpdateProgress' },
   LaunchGame: { arity: 4, result: 'void' },
+  LaunchGameWithRules: { arity: 5, result: 'void' },
   DetectGame: { arity: 0, result: 'string' },
   IsGameRunning: { arity: 0, result: 'boolean' },
   StopGame: { arity: 0, result: 'void' },

@@ -128,6 +128,7 @@ describe('with the bridge', () => {
       updateAvailable: false,
       downloadUrl: '',
       news: null,
+      earlierVisitAt: 0,
     })
   })
 
@@ -237,6 +238,7 @@ describe('sample mode', () => {
           body: 'Запустили собственный лаунчер — быстрый вход и живой онлайн серверов.',
         },
       ],
+      earlierVisitAt: 0,
     })
   })
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
-import type { DiscordPresence, ModProgress, ServerStatus } from '../src/records'
+import type { DiscordPresence, ListProgress, ModProgress, ServerStatus, UpdateProgress } from '../src/records'
 import { createPage } from '../src/state/page'
-import { installBridge, removeBridge, type Handler } from './fakeBridge'
+import { installBridge, removeBridge, settle, type Handler } from './fakeBridge'
 import { server } from './fixtures'
 
 const t0 = Date.parse('2026-09-01T18:00:00Z')
@@ -95,6 +95,83 @@ describe('refreshServers', () => {
     expect(page.state.servers[0]).toMatchObject({ online: true, players: 9 })
     await page.refreshServers()
     expect(page.state.servers[0]).toMatchObject({ online: false, players: 0 })
+  })
+})
+
+describe('list progress', () => {
+  const pending = (port: number) => server(port, { online: false, pending: true, map: '', players: 0 })
+  const stateOf = (s: ServerStatus) => (s.pending === true ? 'pending' : s.online ? 'online' : 'offline')
+  const cards = (page: ReturnType<typeof createPage>) =>
+    page.state.servers.map((s) => `${s.port}:${stateOf(s)}`)
+
+  test('shows each server as soon as the back end knows it, while GetServers still waits', async () => {
+    const reply = deferred<ServerStatus[]>()
+    let answer: ListProgress = { active: true, servers: [pending(1), pending(2)], earlierVisitAt: 0 }
+    const { page, bridge } = setup({ GetServers: () => reply.promise, GetListProgress: () => answer })
+    const refreshing = page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(cards(page)).toEqual(['1:pending', '2:pending'])
+    expect(page.state.selectedKey).toBe('10.0.0.1:1')
+    expect(page.state.loading).toBe(true)
+
+    answer = { active: true, servers: [server(1), pending(2)], earlierVisitAt: 1_765_903_200 }
+    await vi.advanceTimersByTimeAsync(250)
+    expect(cards(page)).toEqual(['1:online', '2:pending'])
+    expect(page.state.info.earlierVisitAt).toBe(1_765_903_200)
+
+    reply.resolve([server(1), server(2, { online: false })])
+    await refreshing
+    expect(cards(page)).toEqual(['1:online', '2:offline'])
+    expect(page.state.loading).toBe(false)
+    // The watch ends with the refresh, and a late answer cannot bring a pending card back.
+    const asked = bridge.calls('GetListProgress').length
+    await vi.advanceTimersByTimeAsync(1_000)
+    expect(bridge.calls('GetListProgress')).toHaveLength(asked)
+  })
+
+  test('an answer of no running refresh, or one that says nothing yet, changes nothing', async () => {
+    const reply = deferred<ServerStatus[]>()
+    let answer: ListProgress = { active: false, servers: [server(9)], earlierVisitAt: 5 }
+    const { page } = setup({ GetServers: () => reply.promise, GetListProgress: () => answer })
+    const refreshing = page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.servers).toEqual([])
+    answer = { active: true, servers: [], earlierVisitAt: 0 }
+    await vi.advanceTimersByTimeAsync(250)
+    expect(page.state.info.earlierVisitAt).toBe(0)
+    reply.resolve([server(1)])
+    await refreshing
+    expect(cards(page)).toEqual(['1:online'])
+  })
+
+  test('a refresh too quick for the watch still tells whether the list is an earlier visit\'s', async () => {
+    let earlierVisitAt = 1_765_903_200
+    const { page } = setup({
+      GetServers: () => [server(1)],
+      GetListProgress: () => ({ active: false, servers: [server(1)], earlierVisitAt }),
+    })
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.info.earlierVisitAt).toBe(1_765_903_200)
+    // The site is back.
+    earlierVisitAt = 0
+    await page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.info.earlierVisitAt).toBe(0)
+  })
+
+  test('a failed refresh keeps what it learnt and drops the cards it never did', async () => {
+    const reply = deferred<ServerStatus[]>()
+    const { page } = setup({
+      GetServers: () => reply.promise,
+      GetListProgress: () => ({ active: true, servers: [server(1), pending(2)], earlierVisitAt: 0 }),
+    })
+    const refreshing = page.refreshServers()
+    await vi.advanceTimersByTimeAsync(0)
+    reply.reject('сбой')
+    await refreshing
+    expect(cards(page)).toEqual(['1:online'])
+    expect(page.state.loading).toBe(false)
   })
 })
 
@@ -252,6 +329,7 @@ describe('loadInfo', () => {
       updateAvailable: true,
       downloadUrl: '',
       news: shown,
+      earlierVisitAt: 0,
     })
   })
 
@@ -268,6 +346,7 @@ describe('loadInfo', () => {
       updateAvailable: false,
       downloadUrl: '',
       news: [],
+      earlierVisitAt: 0,
     })
   })
 })
@@ -440,6 +519,9 @@ describe('togglePlay', () => {
     expect(bridge.calls('CancelLaunch')).toHaveLength(0)
     await page.refreshServers()
     const playing = page.togglePlay()
+    // The download has begun: the server was asked for its list first.
+    await settle()
+    expect(bridge.calls('LaunchGame')).toHaveLength(1)
     await page.cancelLaunch()
     expect(bridge.calls('CancelLaunch')).toHaveLength(1)
     if (cancelFails) launch.reject('Steam не запущен')
@@ -512,7 +594,9 @@ describe('togglePlay', () => {
       const { page, bridge } = setup({ GetServers: () => [server(1, { mods })], LaunchGame: () => launch.promise })
       await page.refreshServers()
       const first = page.togglePlay()
+      // The second click comes while the server is still being asked for its list.
       await page.togglePlay()
+      await settle()
       expect(bridge.calls('LaunchGame')).toHaveLength(1)
       launch.resolve(null)
       await first
@@ -638,6 +722,25 @@ describe('settings actions', () => {
     expect(page.state.detectMessage).toBe('')
   })
 
+  test('shows the download while the update runs; a failed one forgets it', async () => {
+    const reply = deferred<void>()
+    let answer: UpdateProgress = { active: false, received: 0, total: 0 }
+    const { page, bridge } = setup({ PerformUpdate: () => reply.promise, GetUpdateProgress: () => answer })
+    const updating = page.startUpdate()
+    await vi.advanceTimersByTimeAsync(400)
+    expect(page.state.updateProgress).toBeNull()
+    answer = { active: true, received: 1024, total: 4096 }
+    await vi.advanceTimersByTimeAsync(400)
+    expect(page.state.updateProgress).toEqual(answer)
+    reply.reject('сеть')
+    await updating
+    expect(page.state.updating).toBe(false)
+    expect(page.state.updateProgress).toBeNull()
+    const asked = bridge.calls('GetUpdateProgress').length
+    await vi.advanceTimersByTimeAsync(2_000)
+    expect(bridge.calls('GetUpdateProgress')).toHaveLength(asked)
+  })
+
   test('a failed update makes the button usable again; a successful one leaves it busy', async () => {
     const { page, bridge } = setup({
       PerformUpdate: () => {
@@ -651,5 +754,114 @@ describe('settings actions', () => {
     bridge.handlers.PerformUpdate = () => null
     await page.startUpdate()
     expect(page.state.updating).toBe(true)
+  })
+})
+
+describe('Play asks the server for its own list first', () => {
+  const listed = [
+    { id: '1', name: 'CF' },
+    { id: '2', name: 'Trader' },
+  ]
+  const own = {
+    mods: [
+      { id: '3', name: 'Map' },
+      { id: '', name: 'Private' },
+      { id: '01', name: 'cf' },
+    ],
+    dlc: ['Livonia'],
+    description: '',
+  }
+
+  test.each([
+    {
+      name: 'a list that differs: one line, then the launch with the server\'s list',
+      rules: (): unknown => own,
+      waited: 0,
+      launch: 'LaunchGameWithRules',
+      toast: 'Моды сервера отличаются от списка сообщества (новых: 1, лишних: 1) — загружаем список сервера',
+    },
+    {
+      name: 'the same mods in another order: no line',
+      rules: (): unknown => ({ mods: [...listed].reverse(), dlc: [], description: '' }),
+      waited: 0,
+      launch: 'LaunchGameWithRules',
+      toast: '',
+    },
+    {
+      name: 'a server that fails: the manifest\'s list at once',
+      rules: (): unknown => {
+        throw 'Сервер не ответил'
+      },
+      waited: 0,
+      launch: 'LaunchGame',
+      toast: '',
+    },
+    {
+      name: 'a server that stays silent: the manifest\'s list after 3 s',
+      rules: (): unknown => new Promise(() => undefined),
+      waited: 3_000,
+      launch: 'LaunchGame',
+      toast: '',
+    },
+  ])('$name', async ({ rules, waited, launch, toast }) => {
+    const launched = deferred<null>()
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: listed })],
+      GetServerRules: rules,
+      LaunchGame: () => launched.promise,
+      LaunchGameWithRules: () => launched.promise,
+    })
+    await page.refreshServers()
+    // The selection's own ask, which this test does not look at, answers first.
+    await vi.advanceTimersByTimeAsync(3_000)
+    const playing = page.togglePlay()
+    expect(page.state.modLoading).toBe(true)
+    if (waited > 0) {
+      await vi.advanceTimersByTimeAsync(waited - 1)
+      expect(bridge.calls(launch)).toHaveLength(0)
+    }
+    await vi.advanceTimersByTimeAsync(1)
+    if (launch === 'LaunchGame') {
+      expect(bridge.calls('LaunchGame')).toEqual([['10.0.0.1', 1, 'Survivor', listed]])
+      expect(bridge.calls('LaunchGameWithRules')).toHaveLength(0)
+    } else {
+      expect(bridge.calls('LaunchGameWithRules')).toEqual([['10.0.0.1', 1, 'Survivor', listed, rules()]])
+      expect(bridge.calls('LaunchGame')).toHaveLength(0)
+    }
+    expect(page.state.toastText).toBe(toast)
+    expect(page.state.modLoading).toBe(true)
+    launched.resolve(null)
+    await playing
+    expect(page.state.running).toBe(true)
+    page.dispose()
+  })
+
+  test('a cancel while the server is asked starts no launch', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: listed })],
+      GetServerRules: () => new Promise(() => undefined),
+    })
+    await page.refreshServers()
+    const playing = page.togglePlay()
+    await page.cancelLaunch()
+    await vi.advanceTimersByTimeAsync(3_000)
+    await playing
+    expect(bridge.calls('LaunchGame')).toHaveLength(0)
+    expect(page.state.modLoading).toBe(false)
+    expect(page.state.toastText).toBe('')
+    page.dispose()
+  })
+
+  test('a server that needs no Workshop mod shows no busy state once it has answered', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1, { mods: listed })],
+      GetServerRules: () => ({ mods: [{ id: '', name: 'Private' }], dlc: [], description: '' }),
+    })
+    await page.refreshServers()
+    await page.togglePlay()
+    expect(page.state.modLoading).toBe(false)
+    expect(bridge.calls('GetModProgress')).toHaveLength(0)
+    expect(bridge.calls('LaunchGameWithRules')).toHaveLength(1)
+    page.dispose()
   })
 })

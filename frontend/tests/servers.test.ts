@@ -1,7 +1,15 @@
 import { describe, expect, test } from 'vitest'
 import type { ServerStatus } from '../src/records'
 import { mapDisplayName, mapImageKey } from '../src/state/maps'
-import { groupServers, isNightTime, mergeServers, selectedServerOf, serverKey } from '../src/state/servers'
+import {
+  groupServers,
+  isNightTime,
+  mergeProgress,
+  mergeServers,
+  modListDifference,
+  selectedServerOf,
+  serverKey,
+} from '../src/state/servers'
 import { server } from './fixtures'
 
 const online = (players: number) => server(2302, { online: true, players, pingMs: 20 + players })
@@ -116,6 +124,38 @@ describe('mergeServers', () => {
   })
 })
 
+describe('mergeProgress', () => {
+  const pending = (port: number) => server(port, { online: false, pending: true, map: '', players: 0 })
+
+  test('pending servers keep their cards or get pending ones; known ones show as the refresh will', () => {
+    const failCounts = new Map<string, number>()
+    const shown = mergeServers([], [server(1, { players: 5 }), server(2, { players: 6 })], failCounts)
+    const silentTwo = server(2, { online: false, players: 0 })
+
+    const early = mergeProgress(shown, [pending(3), pending(1), silentTwo], failCounts)
+    expect(early.map((s) => [s.port, s.online, s.pending === true, s.players])).toEqual([
+      [3, false, true, 0],
+      [1, true, false, 5],
+      [2, true, false, 6],
+    ])
+    expect(failCounts).toEqual(new Map([['10.0.0.1:1', 0], ['10.0.0.1:2', 0]]))
+
+    // The refresh's own merge counts the silence once and shows what the progress showed.
+    const done = mergeServers(early, [server(3), server(1, { players: 7 }), silentTwo], failCounts)
+    expect(done.map((s) => [s.port, s.online, s.players])).toEqual([
+      [3, true, 12],
+      [1, true, 7],
+      [2, true, 6],
+    ])
+    expect(failCounts.get('10.0.0.1:2')).toBe(1)
+
+    // Silent again in the next refresh: shown offline as soon as that is known.
+    const next = mergeProgress(done, [pending(3), pending(1), silentTwo], failCounts)
+    expect(next[2]).toEqual(silentTwo)
+    expect(failCounts.get('10.0.0.1:2')).toBe(1)
+  })
+})
+
 describe('selectedServerOf', () => {
   const list = [server(1), server(2)]
   test.each([
@@ -182,5 +222,23 @@ describe('time of day', () => {
     ['23:59', true],
   ])('%s is night: %s', (time, night) => {
     expect(isNightTime(time)).toBe(night)
+  })
+})
+
+describe('the server\'s own mods against the manifest\'s', () => {
+  const rules = (ids: string[]) => ({ mods: ids.map((id) => ({ id, name: id })), dlc: [], description: '' })
+  test.each([
+    { listed: ['1', '2'], own: ['2', '1'], line: '' },
+    { listed: ['001', '2'], own: ['1', '2', ''], line: '' },
+    { listed: [], own: [], line: '' },
+    { listed: ['1'], own: ['1', '2', '3'], counts: 'новых: 2, лишних: 0' },
+    { listed: ['1', '2'], own: [], counts: 'новых: 0, лишних: 2' },
+    { listed: ['1', '1', '2'], own: ['3', '3'], counts: 'новых: 1, лишних: 2' },
+  ])('$listed against $own', ({ listed, own, line, counts }) => {
+    const expected =
+      counts === undefined
+        ? line
+        : `Моды сервера отличаются от списка сообщества (${counts}) — загружаем список сервера`
+    expect(modListDifference(rules(listed).mods, rules(own))).toBe(expected)
   })
 })

@@ -63,6 +63,59 @@ describe('frame', () => {
     await button.trigger('click')
     expect(button.text()).toBe('Обновление…')
     expect(button.attributes('disabled')).toBeDefined()
+    expect(root.find('.u-prog').exists()).toBe(false)
+  })
+
+  test('the update bar shows how much of the new version has arrived', async () => {
+    const mib = 1024 * 1024
+    let answer = { active: true, received: 3 * mib, total: 12 * mib }
+    const { root } = await mountRoot({
+      GetInfo: () => ({ currentVersion: '1.4.0', latestVersion: '1.5.0', updateAvailable: true, news: null }),
+      PerformUpdate: () => new Promise(() => undefined),
+      GetUpdateProgress: () => answer,
+    })
+    await root.get('.upd-btn').trigger('click')
+    await vi.advanceTimersByTimeAsync(400)
+    expect(text(root, '.u-prog')).toBe('Загружено 3,0 из 12,0 МиБ · 25%')
+    expect(root.get('.u-bar > div').attributes('style')).toBe('width: 25%;')
+    answer = { active: true, received: 5 * mib, total: 0 }
+    await vi.advanceTimersByTimeAsync(400)
+    expect(text(root, '.u-prog')).toBe('Загружено 5,0 МиБ')
+    expect(root.find('.u-bar').exists()).toBe(false)
+  })
+})
+
+describe('list from an earlier visit and pending servers', () => {
+  test('a card still asked shows no state; the quiet line says from when the list is', async () => {
+    vi.setSystemTime(new Date(2026, 11, 20, 9, 0))
+    const fetchedAt = new Date(2026, 11, 16, 18, 40).getTime() / 1000
+    const { root } = await mountRoot({
+      GetServers: () => new Promise(() => undefined),
+      GetListProgress: () => ({
+        active: true,
+        servers: [
+          server(1),
+          server(2, { online: false, pending: true, map: '', mods: [{ id: '1', name: 'CF' }] }),
+        ],
+        earlierVisitAt: fetchedAt,
+      }),
+      GetInfo: () => ({ currentVersion: '1.4.0', latestVersion: '1.4.0', earlierVisitAt: fetchedAt }),
+    })
+    await vi.advanceTimersByTimeAsync(0)
+    const cards = root.findAll('.srv')
+    expect(cards).toHaveLength(2)
+    const asked = cards[1]!
+    expect(asked.get('.srv-sub').text()).toBe('опрос… · 1 mods')
+    expect(asked.get('.players').text()).toBe('—')
+    expect(asked.get('.ping').text()).toBe('—')
+    expect(asked.get('.dot').classes()).toEqual(['dot', 'wait'])
+    expect(cards[0]!.get('.dot').classes()).toContain('on')
+    expect(text(root, '.earlier-visit')).toBe('Сайт сообщества недоступен — список от 16.12, 18:40')
+  })
+
+  test('no line while the list is the site\'s own', async () => {
+    const { root } = await mountRoot()
+    expect(root.find('.earlier-visit').exists()).toBe(false)
   })
 })
 

@@ -81,6 +81,10 @@ std::vector<ServerStatus> App::GetServers() {
     return neverFailing<std::vector<ServerStatus>>("GetServers", services_.getServers);
 }
 
+ListProgress App::GetListProgress() {
+    return neverFailing<ListProgress>("GetListProgress", services_.getListProgress);
+}
+
 Result<ServerRules> App::GetServerRules(std::string host, std::int64_t queryPort) {
     return callService<Result<ServerRules>>("GetServerRules", services_.getServerRules, host,
                                             queryPort);
@@ -99,8 +103,18 @@ Status App::PerformUpdate() {
     return updated;
 }
 
+UpdateProgress App::GetUpdateProgress() {
+    return neverFailing<UpdateProgress>("GetUpdateProgress", services_.getUpdateProgress);
+}
+
 Status App::LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods) {
     return callService<Status>("LaunchGame", services_.launchGame, host, port, nick, mods);
+}
+
+Status App::LaunchGameWithRules(std::string host, std::int64_t port, std::string nick,
+                                List<ModInfo> mods, ServerRules rules) {
+    return callService<Status>("LaunchGameWithRules", services_.launchGameWithRules, host, port,
+                               nick, mods, rules);
 }
 
 Result<std::string> App::DetectGame() {

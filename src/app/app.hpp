@@ -28,10 +28,14 @@ class App {
     void shutdown(shell::ShellContext& context);
 
     std::vector<ServerStatus> GetServers();
+    ListProgress GetListProgress();
     Result<ServerRules> GetServerRules(std::string host, std::int64_t queryPort);
     LauncherInfo GetInfo();
     Status PerformUpdate();
+    UpdateProgress GetUpdateProgress();
     Status LaunchGame(std::string host, std::int64_t port, std::string nick, List<ModInfo> mods);
+    Status LaunchGameWithRules(std::string host, std::int64_t port, std::string nick,
+                               List<ModInfo> mods, ServerRules rules);
     Result<std::string> DetectGame();
     bool IsGameRunning();
     Status StopGame();

@@ -17,16 +17,25 @@ namespace velmora {
 // never fails answers its empty value and logs why.
 struct AppServices {
     std::function<std::vector<ServerStatus>()> getServers;
+    // At once, while getServers runs: the servers as far as it knows them.
+    std::function<ListProgress()> getListProgress;
     // What one server requires, asked of it over its query port.
     std::function<Result<ServerRules>(const std::string& host, std::int64_t queryPort)>
         getServerRules;
     std::function<LauncherInfo()> getInfo;
     // Installs and starts the new version; the caller then asks the window to quit.
     std::function<Status()> performUpdate;
+    // At once, while performUpdate runs: how much of the new version has arrived.
+    std::function<UpdateProgress()> getUpdateProgress;
     std::function<void()> cleanupUpdate;
     std::function<Status(const std::string& host, std::int64_t port, const std::string& nick,
                          const List<ModInfo>& mods)>
         launchGame;
+    // A launch that joins a server with what the server itself said it requires (`rules`) in
+    // place of the manifest's mods, which give only the names.
+    std::function<Status(const std::string& host, std::int64_t port, const std::string& nick,
+                         const List<ModInfo>& mods, const ServerRules& rules)>
+        launchGameWithRules;
     std::function<Result<std::string>()> detectGame;
     std::function<bool()> isGameRunning;
     std::function<Status()> stopGame;

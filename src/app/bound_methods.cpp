@@ -101,10 +101,13 @@ constexpr BoundMethod bind(std::string_view name) {
 
 constexpr std::array methods{
     bind<&App::GetServers>("GetServers"),
+    bind<&App::GetListProgress>("GetListProgress"),
     bind<&App::GetServerRules>("GetServerRules"),
     bind<&App::GetInfo>("GetInfo"),
     bind<&App::PerformUpdate>("PerformUpdate"),
+    bind<&App::GetUpdateProgress>("GetUpdateProgress"),
     bind<&App::LaunchGame>("LaunchGame"),
+    bind<&App::LaunchGameWithRules>("LaunchGameWithRules"),
     bind<&App::DetectGame>("DetectGame"),
     bind<&App::IsGameRunning>("IsGameRunning"),
     bind<&App::StopGame>("StopGame"),

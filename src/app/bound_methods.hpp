@@ -25,7 +25,7 @@ struct BoundMethod {
     WireType result;
 };
 
-// The twenty-four methods of App the page can reach; nothing else of App is reachable.
+// The twenty-seven methods of App the page can reach; nothing else of App is reachable.
 std::span<const BoundMethod> boundMethods();
 
 const BoundMethod* findBoundMethod(std::string_view name);

@@ -15,6 +15,7 @@
 #include "steam/game_process.hpp"
 #include "steam/launch.hpp"
 #include "steam/memory_map_notice.hpp"
+#include "steam/server_mods.hpp"
 #include "steam/steam_user.hpp"
 
 namespace velmora {
@@ -53,6 +54,19 @@ class PendingReports : public std::enable_shared_from_this<PendingReports> {
     int running_ = 0;
 };
 
+// What a successful launch leaves for later: the server, which the page selects at the next
+// start (by the page's own key), and the mods, linked now and so the launcher's own to remove
+// once no server needs them.
+Status remembered(const LaunchRequest& request, Status launched) {
+    if (launched) {
+        std::ignore = saveLastServer(request.host + ":" + std::to_string(request.port));
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        std::ignore = noteWorkshopItems(request.mods, now.count(), false);
+    }
+    return launched;
+}
+
 }  // namespace
 
 void addGameServices(AppServices& services, const CommunitySettings& community,
@@ -60,7 +74,8 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
     auto reports = std::make_shared<PendingReports>(community);
     LaunchSteps steps;
     steps.ensureMods =
-        ensureMods ? std::move(ensureMods) : [](const std::vector<ModInfo>&) -> Status {
+        ensureMods ? std::move(ensureMods)
+                   : [](const std::vector<ModInfo>&, const std::vector<std::string>&) -> Status {
         return notInThisBuild("LaunchGame");
     };
     steps.startReport = [reports] { reports->start(); };
@@ -68,20 +83,17 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
                                   const std::string& nick, const List<ModInfo>& mods) {
         // One snapshot of the settings serves the whole launch. A list the page sent as null
         // holds no mods, like an empty one.
-        Status launched = launchGame({host, port, nick, mods.value_or(std::vector<ModInfo>{})},
-                                     loadConfig(), steps);
-        // The page selects this server at the next start; its key is the page's own.
-        if (launched) {
-            std::ignore = saveLastServer(host + ":" + std::to_string(port));
-            // The mods are linked now: the launcher's own to remove once no server needs them.
-            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                std::chrono::system_clock::now().time_since_epoch());
-            std::ignore =
-                noteWorkshopItems(mods.value_or(std::vector<ModInfo>{}), now.count(), false);
-        }
-        return launched;
+        LaunchRequest request{host, port, nick, mods.value_or(std::vector<ModInfo>{})};
+        return remembered(request, launchGame(request, loadConfig(), steps));
     };
     services.launchNotice = [] { return launchNotice(); };
+    services.launchGameWithRules = [steps](const std::string& host, std::int64_t port,
+                                           const std::string& nick, const List<ModInfo>& mods,
+                                           const ServerRules& rules) {
+        LaunchRequest request =
+            requestFromServer({host, port, nick, mods.value_or(std::vector<ModInfo>{})}, rules);
+        return remembered(request, launchGame(request, loadConfig(), steps));
+    };
     services.detectGame = []() -> Result<std::string> {
         Result<std::filesystem::path> game = findDayZExe(loadConfig());
         if (!game) {

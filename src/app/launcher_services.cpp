@@ -18,28 +18,31 @@
 namespace velmora {
 
 AppServices launcherServices(const CommunitySettings& community) {
-    auto cache = std::make_shared<ManifestCache>(community);
+    std::shared_ptr<ManifestCache> cache = launcherManifestCache(community);
     AppServices services = communityServices(community, cache);
     DiscordSettings discord = compiledDiscordSettings();
     discord.siteBaseURL = community.siteBaseURL;
     addDiscordServices(services, discord);
-    addGameServices(services, community, [](const std::vector<ModInfo>& mods) {
-        ProvisioningHooks hooks = launcherProvisioningHooks();
-        // Noted at once: a launch that fails later has still subscribed the account.
-        hooks.subscribed = [&mods](std::uint64_t id) {
-            for (const ModInfo& info : mods) {
-                if (std::optional<mod> item = toMod(info); item && item->id == id) {
-                    std::ignore = noteWorkshopItems({info}, std::nullopt, true);
-                    return;
-                }
-            }
-        };
-        return ensureMods(mods, hooks);
-    });
+    addGameServices(services, community,
+                    [](const std::vector<ModInfo>& mods, const std::vector<std::string>& dlc) {
+                        ProvisioningHooks hooks = launcherProvisioningHooks();
+                        // Noted at once: a launch that fails later has still subscribed the
+                        // account.
+                        hooks.subscribed = [&mods](std::uint64_t id) {
+                            for (const ModInfo& info : mods) {
+                                if (std::optional<mod> item = toMod(info); item && item->id == id) {
+                                    std::ignore = noteWorkshopItems({info}, std::nullopt, true);
+                                    return;
+                                }
+                            }
+                        };
+                        return ensureMods(mods, dlc, hooks);
+                    });
     WorkshopCleanupHooks cleanup;
     cleanup.servers = [cache]() -> Result<std::vector<ServerStatus>> {
         ManifestSnapshot snapshot = cache->snapshot();
-        if (!snapshot.communityServers) {
+        // Only the site's list of today tells which mods no server needs any more.
+        if (!snapshot.communityServers || snapshot.earlierVisitAt != 0) {
             return Failure{"сайт сообщества не ответил", ErrorKind::io};
         }
         return snapshot.manifest.Servers.value_or(std::vector<ServerStatus>{});

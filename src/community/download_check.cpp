@@ -13,6 +13,9 @@
 namespace velmora {
 namespace {
 
+// What platform::sha256OfFile gives: the digest's 32 bytes in lower-case hex.
+constexpr std::size_t sha256HexDigits = 64;
+
 Failure refused(std::string_view why) {
     return Failure{"обновление отклонено: " + std::string(why), ErrorKind::invalidInput};
 }
@@ -49,6 +52,11 @@ Status Sha256Check::check(const std::filesystem::path& file) const {
                        ErrorKind::invalidInput};
     }
     return {};
+}
+
+bool Sha256Check::canMatch(std::string_view expectedHex) {
+    return expectedHex.size() == sha256HexDigits &&
+           std::all_of(expectedHex.begin(), expectedHex.end(), isAsciiHexDigit);
 }
 
 Status SignatureCheck::check(const std::filesystem::path& file) const {

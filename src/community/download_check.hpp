@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
@@ -28,6 +29,9 @@ class Sha256Check final : public DownloadCheck {
   public:
     explicit Sha256Check(std::string expectedHex) : expected_(std::move(expectedHex)) {}
     Status check(const std::filesystem::path& file) const override;
+
+    // Whether any file can pass a check that expects `expectedHex`: 64 hex digits.
+    static bool canMatch(std::string_view expectedHex);
 
   private:
     std::string expected_;

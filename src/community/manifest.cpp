@@ -1,5 +1,9 @@
 #include "community/manifest.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
 #include "community/http_client.hpp"
 #include "community/versions.hpp"
 #include "core/json_document.hpp"
@@ -44,6 +48,23 @@ std::optional<std::string> optionalText(const JsonDocument& document, std::strin
     return found;
 }
 
+// The reader's notes pass over the download keys, which are read beside the record.
+void noteReading(const JsonDocument& document, const Manifest& decoded, const Status& status,
+                 ManifestReading& reading) {
+    reading.asRead = decoded;
+    reading.downloadSha256 = optionalText(document, manifestSha256Key);
+    reading.downloadSignature = optionalText(document, manifestSignatureKey);
+    if (!status) {
+        reading.refusal = status.failure();
+    }
+    std::erase_if(reading.notes, [](const JsonReadNote& note) {
+        return note.kind == JsonReadNote::Kind::unknownKey && note.path.empty() &&
+               std::any_of(
+                   manifestDownloadKeys.begin(), manifestDownloadKeys.end(),
+                   [&](std::string_view key) { return keyMatchesIgnoringCase(note.key, key); });
+    });
+}
+
 }  // namespace
 
 Manifest fallbackManifest(const CommunitySettings& settings) {
@@ -69,7 +90,8 @@ Manifest fallbackManifest(const CommunitySettings& settings) {
     return manifest;
 }
 
-ManifestSnapshot fetchManifest(const CommunitySettings& settings, const ManifestLimits& limits) {
+std::optional<std::string> fetchManifestText(const CommunitySettings& settings,
+                                             const ManifestLimits& limits) {
     HttpRequest request;
     request.url = settings.siteBaseURL + "/launcher.json";
     request.timeLimit = limits.timeLimit;
@@ -78,21 +100,37 @@ ManifestSnapshot fetchManifest(const CommunitySettings& settings, const Manifest
     // would hold the cache lock for the whole time limit.
     Result<TextReply> reply = fetchText(request, limits.bodyLimit, 200);
     if (!reply || reply->status.code != 200) {
-        return ManifestSnapshot(fallbackManifest(settings));
+        return std::nullopt;
     }
-    return manifestFromText(reply->body, settings, limits);
+    return std::move(reply->body);
 }
 
-ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
-                                  const ManifestLimits& limits) {
-    ManifestSnapshot result(fallbackManifest(settings));
+ManifestSnapshot fetchManifest(const CommunitySettings& settings, const ManifestLimits& limits) {
+    std::optional<std::string> body = fetchManifestText(settings, limits);
+    if (!body) {
+        return ManifestSnapshot(fallbackManifest(settings));
+    }
+    return manifestFromText(*body, settings, limits);
+}
+
+std::optional<ManifestSnapshot> decodeManifest(std::string_view body,
+                                               const CommunitySettings& settings,
+                                               const ManifestLimits& limits,
+                                               ManifestReading* reading) {
     Result<JsonDocument> document = JsonDocument::parse(body);
     if (!document) {
-        return result;
+        if (reading != nullptr) {
+            reading->refusal = document.failure();
+        }
+        return std::nullopt;
     }
     Manifest decoded;
-    JsonReadContext context(*document, {.maxListItems = limits.maxListItems});
+    JsonReadContext context(*document, {.maxListItems = limits.maxListItems},
+                            reading != nullptr ? &reading->notes : nullptr);
     readValue(context, JsonDocument::root, decoded);
+    if (reading != nullptr) {
+        noteReading(*document, decoded, context.status(), *reading);
+    }
     if (context.cutLists() > 0) {
         std::string line = "manifest: " + context.firstCut();
         if (context.cutLists() > 1) {
@@ -101,8 +139,9 @@ ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings
         logLine(line);
     }
     if (!context.status()) {
-        return result;
+        return std::nullopt;
     }
+    ManifestSnapshot result(fallbackManifest(settings));
     Manifest& merged = result.manifest;
     if (decoded.Servers && !decoded.Servers->empty()) {
         merged.Servers = std::move(decoded.Servers);
@@ -115,13 +154,21 @@ ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings
         merged.DownloadURL = std::move(decoded.DownloadURL);
     }
     merged.News = std::move(decoded.News);
-    result.downloadSha256 = optionalText(*document, "sha256");
-    result.downloadSignature = optionalText(*document, "signature");
+    result.downloadSha256 = optionalText(*document, manifestSha256Key);
+    result.downloadSignature = optionalText(*document, manifestSignatureKey);
     return result;
 }
 
+ManifestSnapshot manifestFromText(std::string_view body, const CommunitySettings& settings,
+                                  const ManifestLimits& limits, ManifestReading* reading) {
+    std::optional<ManifestSnapshot> decoded = decodeManifest(body, settings, limits, reading);
+    return decoded ? std::move(*decoded) : ManifestSnapshot(fallbackManifest(settings));
+}
+
 ManifestCache::ManifestCache(CommunitySettings settings, ManifestCacheOptions options)
-    : settings_(std::move(settings)), options_(std::move(options)) {}
+    : settings_(std::move(settings)),
+      options_(std::move(options)),
+      copy_(options_.copyFile, options_.limits.bodyLimit) {}
 
 Manifest ManifestCache::manifest() {
     return snapshot().manifest;
@@ -130,12 +177,72 @@ Manifest ManifestCache::manifest() {
 ManifestSnapshot ManifestCache::snapshot() {
     std::lock_guard lock(mu);
     if (cacheValid && options_.now() - cachedAt < options_.lifetime) {
-        return cached;
+        return *cached;
     }
-    cached = fetchManifest(settings_, options_.limits);
+    cached = fetch();
     cachedAt = options_.now();
     cacheValid = true;
-    return cached;
+    publish(cached);
+    return *cached;
+}
+
+std::shared_ptr<const ManifestSnapshot> ManifestCache::known() {
+    std::lock_guard lock(knownMu_);
+    return latest_;
+}
+
+void ManifestCache::publish(std::shared_ptr<const ManifestSnapshot> latest) {
+    std::lock_guard lock(knownMu_);
+    latest_ = std::move(latest);
+}
+
+void ManifestCache::loadCopy() {
+    if (copyLoaded_) {
+        return;
+    }
+    copyLoaded_ = true;
+    std::optional<ManifestCopy::Saved> saved = copy_.load();
+    if (!saved) {
+        return;
+    }
+    std::optional<ManifestSnapshot> decoded =
+        decodeManifest(saved->body, settings_, options_.limits);
+    if (!decoded) {
+        logLine("manifest copy " + options_.copyFile.string() + " is not a manifest");
+        return;
+    }
+    lastGood_ = std::make_shared<const ManifestSnapshot>(std::move(*decoded));
+    lastGoodAt_ = saved->fetchedAt;
+    publish(lastGood_);
+}
+
+std::shared_ptr<const ManifestSnapshot> ManifestCache::fetch() {
+    loadCopy();
+    std::optional<std::string> body = fetchManifestText(settings_, options_.limits);
+    std::optional<ManifestSnapshot> fresh;
+    if (body) {
+        fresh = decodeManifest(*body, settings_, options_.limits);
+    }
+    if (fresh) {
+        copy_.keep(*body);
+        lastGood_ = std::make_shared<const ManifestSnapshot>(std::move(*fresh));
+        lastGoodAt_ = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        return lastGood_;
+    }
+    if (lastGood_) {
+        auto earlier = std::make_shared<ManifestSnapshot>(*lastGood_);
+        earlier->earlierVisitAt = lastGoodAt_;
+        return earlier;
+    }
+    return std::make_shared<const ManifestSnapshot>(fallbackManifest(settings_));
+}
+
+LauncherInfo launcherInfo(const ManifestSnapshot& snapshot, std::string_view currentVersion) {
+    LauncherInfo info = launcherInfo(snapshot.manifest, currentVersion);
+    info.EarlierVisitAt = snapshot.earlierVisitAt;
+    return info;
 }
 
 LauncherInfo launcherInfo(const Manifest& manifest, std::string_view currentVersion) {

@@ -32,8 +32,11 @@ Failure refused(std::string_view why) {
 class DownloadWriter final : public ReplyReader {
   public:
     DownloadWriter(const std::filesystem::path& target, std::uint64_t sizeLimit,
-                   bool completenessProven)
-        : target_(target), sizeLimit_(sizeLimit), completenessProven_(completenessProven) {}
+                   bool completenessProven, UpdateProgressRecord* progress)
+        : target_(target),
+          sizeLimit_(sizeLimit),
+          completenessProven_(completenessProven),
+          progress_(progress) {}
 
     bool wantBody(const ReplyStatus& status) override {
         if (status.code != 200) {
@@ -54,6 +57,9 @@ class DownloadWriter final : public ReplyReader {
             return false;
         }
         created_ = true;
+        if (progress_ != nullptr) {
+            progress_->begin(status.contentLength);
+        }
         return true;
     }
 
@@ -66,6 +72,9 @@ class DownloadWriter final : public ReplyReader {
         out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         if (!out_) {
             return lastFileFailure();
+        }
+        if (progress_ != nullptr) {
+            progress_->received(piece.size());
         }
         return Next::more;
     }
@@ -92,6 +101,7 @@ class DownloadWriter final : public ReplyReader {
     const std::filesystem::path& target_;
     std::uint64_t sizeLimit_;
     bool completenessProven_;
+    UpdateProgressRecord* progress_;
     std::ofstream out_;
     std::uint64_t written_ = 0;
     bool created_ = false;
@@ -138,20 +148,20 @@ Result<UpdatePaths> runningUpdatePaths() {
     return updatePaths(*running);
 }
 
-Status installUpdate(const std::string& downloadUrl, const std::filesystem::path& caFile,
-                     const UpdatePaths& paths, std::span<const DownloadCheck* const> checks,
-                     bool completenessProven, const UpdateOptions& options) {
+Status downloadUpdate(const std::string& downloadUrl, const std::filesystem::path& caFile,
+                      const std::filesystem::path& target, bool completenessProven,
+                      const UpdateOptions& options) {
     HttpRequest request;
     request.url = downloadUrl;
     request.timeLimit = options.timeLimit;
     request.caFile = caFile;
-    DownloadWriter writer(paths.download, options.sizeLimit, completenessProven);
+    DownloadWriter writer(target, options.sizeLimit, completenessProven, options.progress.get());
     Result<ReplyStatus> status = sendRequest(request, writer);
     Status written = writer.created() ? writer.finish() : Status();
-    std::error_code error;
     if (!status || !written) {
         if (writer.created()) {
-            std::filesystem::remove(paths.download, error);
+            std::error_code ignored;
+            std::filesystem::remove(target, ignored);
         }
         return status ? written.failure() : status.failure();
     }
@@ -161,6 +171,27 @@ Status installUpdate(const std::string& downloadUrl, const std::filesystem::path
     if (writer.refusal()) {
         return *writer.refusal();
     }
+    return {};
+}
+
+Status installUpdate(const std::string& downloadUrl, const std::filesystem::path& caFile,
+                     const UpdatePaths& paths, std::span<const DownloadCheck* const> checks,
+                     bool completenessProven, const UpdateOptions& options) {
+    // However the update ends, the page stops seeing a download under way.
+    struct ProgressEnd {
+        UpdateProgressRecord* progress;
+        ~ProgressEnd() {
+            if (progress != nullptr) {
+                progress->end();
+            }
+        }
+    } progressEnd{options.progress.get()};
+    if (Status downloaded =
+            downloadUpdate(downloadUrl, caFile, paths.download, completenessProven, options);
+        !downloaded) {
+        return downloaded;
+    }
+    std::error_code error;
     auto refuse = [&](Failure failure) -> Status {
         std::error_code ignored;
         std::filesystem::remove(paths.download, ignored);
@@ -198,28 +229,47 @@ Status installUpdate(const std::string& downloadUrl, const std::filesystem::path
     return startOrRestore(paths, options.swap);
 }
 
+std::vector<const DownloadCheck*> ManifestDownloadChecks::all() const {
+    std::vector<const DownloadCheck*> checks;
+    if (sha256) {
+        checks.push_back(&*sha256);
+    }
+    if (signature) {
+        checks.push_back(&*signature);
+    }
+    return checks;
+}
+
+Result<ManifestDownloadChecks> manifestDownloadChecks(const ManifestSnapshot& manifest,
+                                                      const std::string& publicKey) {
+    ManifestDownloadChecks checks;
+    if (manifest.downloadSha256) {
+        checks.sha256.emplace(*manifest.downloadSha256);
+    }
+    if (!publicKey.empty()) {
+        if (!manifest.downloadSignature) {
+            return refused("в манифесте нет подписи файла");
+        }
+        checks.signature.emplace(publicKey, *manifest.downloadSignature);
+    }
+    return checks;
+}
+
 Status performUpdate(const CommunitySettings& settings, const ManifestSnapshot& manifest,
                      const Result<UpdatePaths>& paths, const UpdateOptions& options) {
     const std::string& url = manifest.manifest.DownloadURL;
     if (!isHttpsUrl(url)) {
-        return Failure{"ссылка на обновление недоступна", ErrorKind::invalidInput};
+        return Failure{std::string(updateLinkUnavailableText), ErrorKind::invalidInput};
     }
     if (!paths) {
         return paths.failure();
     }
-    std::optional<Sha256Check> sha256;
-    std::optional<SignatureCheck> signature;
-    std::vector<const DownloadCheck*> checks;
-    if (manifest.downloadSha256) {
-        checks.push_back(&sha256.emplace(*manifest.downloadSha256));
+    Result<ManifestDownloadChecks> checks = manifestDownloadChecks(manifest, options.publicKey);
+    if (!checks) {
+        return checks.failure();
     }
-    if (!options.publicKey.empty()) {
-        if (!manifest.downloadSignature) {
-            return refused("в манифесте нет подписи файла");
-        }
-        checks.push_back(&signature.emplace(options.publicKey, *manifest.downloadSignature));
-    }
-    return installUpdate(url, settings.caFile, *paths, checks, !checks.empty(), options);
+    const std::vector<const DownloadCheck*> all = checks->all();
+    return installUpdate(url, settings.caFile, *paths, all, !all.empty(), options);
 }
 
 void cleanupUpdate() {

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include "community/update_progress.hpp"
 #include "core/result.hpp"
 
 namespace velmora {
@@ -33,6 +35,8 @@ struct UpdateOptions {
     // in the manifest it verifies is installed.
     std::string publicKey;
     SwapOperations swap = SwapOperations::system();
+    // Where the download's progress is published; none when null.
+    std::shared_ptr<UpdateProgressRecord> progress;
 };
 
 // The options this launcher was built with.

@@ -48,12 +48,30 @@ bool keyMatchesIgnoringCase(std::string_view key, std::string_view fieldKey) {
 }
 
 void JsonReadContext::typeError(std::size_t index, std::string_view expected) {
+    if (notes_ != nullptr) {
+        JsonReadNote& note = notes_->emplace_back();
+        note.kind = JsonReadNote::Kind::wrongType;
+        note.path = describePath();
+        note.expected = expected;
+        note.found = describeValue(node(index));
+    }
     if (firstError_) {
         return;
     }
     std::string where = path_.empty() ? std::string() : " «" + describePath() + "»";
     firstError_ = "неверный тип значения" + where + " в JSON: ожидалось " + std::string(expected) +
                   ", получено: " + describeValue(node(index));
+}
+
+void JsonReadContext::unknownKey(std::string_view key,
+                                 std::span<const std::string_view> knownKeys) {
+    if (notes_ != nullptr) {
+        JsonReadNote& note = notes_->emplace_back();
+        note.kind = JsonReadNote::Kind::unknownKey;
+        note.path = describePath();
+        note.key = key;
+        note.knownKeys = knownKeys;
+    }
 }
 
 std::string JsonReadContext::describePath() const {
@@ -72,6 +90,13 @@ std::string JsonReadContext::describePath() const {
 }
 
 void JsonReadContext::listCut(std::size_t items) {
+    if (notes_ != nullptr) {
+        JsonReadNote& note = notes_->emplace_back();
+        note.kind = JsonReadNote::Kind::listCut;
+        note.path = describePath();
+        note.items = items;
+        note.kept = limits_.maxListItems;
+    }
     if (cutLists_++ == 0) {
         // Built by appending: GCC 12 warns falsely about "x" + std::string&& at -O2.
         firstCut_ = path_.empty() ? std::string("the document") : toJson(describePath());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -23,13 +24,33 @@ struct JsonReadLimits {
     std::size_t maxListItems = std::numeric_limits<std::size_t>::max();
 };
 
+// One place where a document is not read as written, for a check that shows it to whoever wrote
+// the document. Paths name keys and list positions as "servers[2].port".
+struct JsonReadNote {
+    enum class Kind {
+        wrongType,   // the value at `path` was skipped: `expected` was wanted, `found` was given
+        unknownKey,  // `key` of the object at `path` names no field of the record; `knownKeys` do
+        listCut,     // the list at `path` holds `items`, of which only the first `kept` are read
+    };
+    Kind kind = Kind::wrongType;
+    std::string path;
+    std::string key;
+    std::span<const std::string_view> knownKeys;
+    std::string expected;
+    std::string found;
+    std::size_t items = 0;
+    std::size_t kept = 0;
+};
+
 // Reads parts of a JSON document into values that already hold their defaults. A value of the
 // wrong type is skipped and remembered; reading goes on, and the first such error is reported
-// once everything else has been read.
+// once everything else has been read. With `notes`, every value skipped, every key passed over
+// and every list cut is also told there; reading itself is the same with or without them.
 class JsonReadContext {
   public:
-    explicit JsonReadContext(const JsonDocument& document, JsonReadLimits limits = {})
-        : document_(document), limits_(limits) {}
+    explicit JsonReadContext(const JsonDocument& document, JsonReadLimits limits = {},
+                             std::vector<JsonReadNote>* notes = nullptr)
+        : document_(document), limits_(limits), notes_(notes) {}
 
     const JsonDocument& document() const { return document_; }
     const JsonDocument::Node& node(std::size_t index) const { return document_.node(index); }
@@ -40,6 +61,8 @@ class JsonReadContext {
 
     // Records a type error at the current path unless an earlier one is already recorded.
     void typeError(std::size_t index, std::string_view expected);
+    // Tells the notes, if any, of a key that names no field among `knownKeys`.
+    void unknownKey(std::string_view key, std::span<const std::string_view> knownKeys);
 
     Status status() const;
 
@@ -55,6 +78,7 @@ class JsonReadContext {
 
     const JsonDocument& document_;
     JsonReadLimits limits_;
+    std::vector<JsonReadNote>* notes_;
     std::vector<std::variant<std::string_view, std::size_t>> path_;
     std::optional<std::string> firstError_;
     std::size_t cutLists_ = 0;
@@ -97,6 +121,14 @@ void readValue(JsonReadContext& context, std::size_t index, List<T>& out) {
     out = std::move(items);
 }
 
+// A list that is always there: null reads as an empty one.
+template <class T>
+void readValue(JsonReadContext& context, std::size_t index, std::vector<T>& out) {
+    List<T> items;
+    readValue(context, index, items);
+    out = std::move(items).value_or(std::vector<T>{});
+}
+
 namespace detail {
 
 template <JsonRecord Record>
@@ -108,10 +140,13 @@ constexpr auto fieldKeys() {
         JsonFields<Record>::fields);
 }
 
+template <JsonRecord Record>
+inline constexpr auto recordKeys = fieldKeys<Record>();
+
 // The field a key names: the exact key if the record has it, else one equal apart from case.
 template <JsonRecord Record>
 std::size_t findField(std::string_view key) {
-    static constexpr auto keys = fieldKeys<Record>();
+    constexpr const auto& keys = recordKeys<Record>;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == key) {
             return i;
@@ -153,6 +188,7 @@ void readValue(JsonReadContext& context, std::size_t index, Record& record) {
         const std::string_view key = context.node(child).key;
         std::size_t field = detail::findField<Record>(key);
         if (field == fieldCount) {
+            context.unknownKey(key, detail::recordKeys<Record>);
             continue;
         }
         context.enterKey(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +63,12 @@ namespace detail {
 
 inline bool isEmptyValue(const std::string& text) {
     return text.empty();
+}
+
+// Only a flag itself: a number must not pass for one.
+template <std::same_as<bool> Flag>
+bool isEmptyValue(Flag value) {
+    return !value;
 }
 
 template <class T>

@@ -27,7 +27,8 @@ struct JsonFields<ModInfo> {
 
 // One community game server: nine fields from the manifest, then seven that each status query
 // fills, then five more that the query takes from the later fields of the server's reply. Those
-// five are always written; a server that did not answer has them empty.
+// five are always written; a server that did not answer has them empty. Last, whether the query of
+// the running refresh is still to tell them.
 struct ServerStatus {
     std::string Label;
     std::string Category;
@@ -50,6 +51,9 @@ struct ServerStatus {
     bool FirstPersonOnly = false;
     bool BattlEye = false;
     bool Passworded = false;
+    // The server's query of the running refresh has not ended yet, so its live fields say
+    // nothing. Only ever true in what GetListProgress answers during a refresh.
+    bool Pending = false;
 };
 
 template <>
@@ -77,12 +81,13 @@ struct JsonFields<ServerStatus> {
         field("firstPersonOnly", &ServerStatus::FirstPersonOnly),
         field("battlEye", &ServerStatus::BattlEye),
         field("passworded", &ServerStatus::Passworded),
+        omittedWhenEmpty("pending", &ServerStatus::Pending),
     };
 };
 
 // What one server says it requires, the result of GetServerRules: its Workshop mods in its own
 // order (a mod that is not on the Workshop has an empty id), the DLC by name, and the text it
-// describes itself with. Only ever written.
+// describes itself with. The page hands it back to a launch that joins that server.
 struct ServerRules {
     std::vector<ModInfo> Mods;
     std::vector<std::string> DLC;
@@ -133,13 +138,16 @@ struct JsonFields<Manifest> {
 };
 
 // Version and news for the page. The download address is `downloadUrl` here but
-// `download_url` in the manifest.
+// `download_url` in the manifest. EarlierVisitAt is 0 unless the community's site could not be
+// had and the manifest is the copy kept from an earlier visit: then it is when that copy was
+// fetched, in seconds since the Unix epoch.
 struct LauncherInfo {
     std::string CurrentVersion;
     std::string LatestVersion;
     bool UpdateAvailable = false;
     std::string DownloadURL;
     List<NewsItem> News;
+    std::int64_t EarlierVisitAt = 0;
 };
 
 template <>
@@ -151,6 +159,27 @@ struct JsonFields<LauncherInfo> {
         field("updateAvailable", &LauncherInfo::UpdateAvailable),
         field("downloadUrl", &LauncherInfo::DownloadURL),
         field("news", &LauncherInfo::News),
+        field("earlierVisitAt", &LauncherInfo::EarlierVisitAt),
+    };
+};
+
+// The server list as far as it is known, which the page polls while a refresh runs: Active
+// while one runs; the servers of the newest manifest known, in its order, each with its state
+// once its query has ended and Pending until then; and the manifest's EarlierVisitAt (see
+// LauncherInfo).
+struct ListProgress {
+    bool Active = false;
+    std::vector<ServerStatus> Servers;
+    std::int64_t EarlierVisitAt = 0;
+};
+
+template <>
+struct JsonFields<ListProgress> {
+    static constexpr std::string_view name = "ListProgress";
+    static constexpr std::tuple fields{
+        field("active", &ListProgress::Active),
+        field("servers", &ListProgress::Servers),
+        field("earlierVisitAt", &ListProgress::EarlierVisitAt),
     };
 };
 
@@ -170,6 +199,24 @@ struct JsonFields<ModProgress> {
         field("active", &ModProgress::Active), field("done", &ModProgress::Done),
         field("total", &ModProgress::Total),   field("current", &ModProgress::Current),
         field("pct", &ModProgress::Pct),
+    };
+};
+
+// State of the self-update's download: the bytes received so far and the size the reply
+// announced, 0 when it announced none.
+struct UpdateProgress {
+    bool Active = false;
+    std::int64_t Received = 0;
+    std::int64_t Total = 0;
+};
+
+template <>
+struct JsonFields<UpdateProgress> {
+    static constexpr std::string_view name = "UpdateProgress";
+    static constexpr std::tuple fields{
+        field("active", &UpdateProgress::Active),
+        field("received", &UpdateProgress::Received),
+        field("total", &UpdateProgress::Total),
     };
 };
 

@@ -10,7 +10,9 @@
 namespace velmora::platform {
 
 // A shared library loaded from a full path, unloaded by `unload` or when the object goes away.
-// Failures carry only the system's own text; callers add what they were doing.
+// Failures carry only the system's own text; callers add what they were doing. On Windows the
+// path must be absolute, and what the library imports is looked for only in its own folder and
+// in System32, never in the current folder or along PATH.
 class DynamicLibrary {
   public:
     // Any function pointer type converts from this one without a cast warning.

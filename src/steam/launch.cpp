@@ -7,6 +7,7 @@
 #include "platform/start_process.hpp"
 #include "steam/game_install.hpp"
 #include "steam/launch_inputs.hpp"
+#include "steam/server_mods.hpp"
 
 namespace velmora {
 namespace {
@@ -100,8 +101,17 @@ Status launchGame(const LaunchRequest& request, const Config& settings, const La
     if (!plan) {
         return plan.failure();
     }
+    if (std::optional<std::string> missing =
+            missingPrivateMod(request.privateMods, plan->workingFolder)) {
+        return Failure{"Сервер требует мод «" + shownInMessage(*missing) +
+                           "», которого нет в Steam Workshop, и в папке игры («" +
+                           pathToUtf8(plan->workingFolder) +
+                           "») его тоже нет. Получите этот мод у администрации сервера и "
+                           "положите его в папку игры",
+                       ErrorKind::notFound};
+    }
     if (!plan->mods.empty() && steps.ensureMods) {
-        if (Status provisioned = steps.ensureMods(plan->mods); !provisioned) {
+        if (Status provisioned = steps.ensureMods(plan->mods, request.dlc); !provisioned) {
             return provisioned;
         }
     }

@@ -10,17 +10,20 @@
 namespace velmora {
 
 struct LaunchSteps {
-    // Has every mod downloaded and up to date before the game starts; its failure is the
-    // launch's. It is handed the plan's mods: checked, canonical and distinct. Left empty, the
-    // mods are taken as they are.
-    std::function<Status(const std::vector<ModInfo>&)> ensureMods;
+    // Has every mod downloaded and up to date before the game starts, and refuses a DLC the
+    // server requires that the player lacks; its failure is the launch's. It is handed the
+    // plan's mods (checked, canonical and distinct) and the request's DLC. Left empty, the mods
+    // are taken as they are.
+    std::function<Status(const std::vector<ModInfo>&, const std::vector<std::string>& dlc)>
+        ensureMods;
     // Started once the game has started, and not awaited: the launch report.
     std::function<void()> startReport;
 };
 
 // The play button, with one settings snapshot for the whole launch. Finds how games start here
 // and the game, and makes the plan (launch_plan.hpp), so that nothing is downloaded, linked or
-// started for a launch that would be refused; then has the plan's mods provisioned, checks that
+// started for a launch that would be refused; refuses, by its name, a private mod of the request
+// that the game folder lacks; then has the plan's mods provisioned, checks that
 // each mod's Workshop folder exists, links the mods into the game folder, starts the program
 // and then the launch report. Does not look whether the game already runs.
 //

@@ -19,12 +19,15 @@ namespace velmora {
 // that would refuse the launch is known before a download that may take half an hour.
 
 // What the page asks for: the server's host and game port, the player's nick (empty: the
-// settings' nick) and the server's mods.
+// settings' nick) and the server's mods; when the server itself said what it requires, also
+// its mods that are on no Workshop (by name) and its DLC.
 struct LaunchRequest {
     std::string host;
     std::int64_t port = 0;
     std::string nick;
     std::vector<ModInfo> mods;
+    std::vector<std::string> privateMods = {};
+    std::vector<std::string> dlc = {};
 };
 
 struct FoundGame {

@@ -44,6 +44,7 @@ int main() {
     hooks.now = [] { return std::chrono::steady_clock::now(); };
     hooks.pause = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
     hooks.report = report;
+    hooks.freeSpace = volumeFreeSpace;
     if (request->unsubscribe.empty()) {
         runProvisioning(*request, hooks);
     } else {

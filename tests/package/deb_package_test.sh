@@ -56,7 +56,7 @@ dpkg-deb --extract "$deb" "$root"
 helper="$root/usr/lib/velmora-launcher/velmora-workshop"
 [ -x "$helper" ] || fail "the Workshop helper is not executable"
 greeting=$("$helper" </dev/null 2>&1 | head -n 1 || true)
-[ "$greeting" = "velmora-workshop 1" ] || fail "the installed helper said: $greeting"
+[ "$greeting" = "velmora-workshop 3" ] || fail "the installed helper said: $greeting"
 
 entry="$root/usr/share/applications/velmora-launcher.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry is not valid"

@@ -45,11 +45,11 @@ DemoMachine::DemoMachine(DemoOptions options)
     discord.onFrame = std::move(options.onDiscordFrame);
     discord_ = std::make_unique<testsupport::FakeDiscord>(std::move(discord));
 
-    const DemoManifest manifest(devstackFolder / "launcher.json");
+    manifest_ = std::make_unique<DemoManifest>(devstackFolder / "launcher.json");
+    const DemoManifest& manifest = *manifest_;
     gameServers_ = std::make_unique<testsupport::FakeA2SServer>(
         "127.0.0.1", manifest.gameServers(options.queryDelay), options.firstQueryPort);
-    community_.setReply("/launcher.json",
-                        testsupport::Reply{.body = manifest.withQueryPorts(gameServers_->ports())});
+    silenceServer(std::nullopt);
     for (const char* page : {"discord", "telegram", "webview2-bootstrapper"}) {
         community_.setReply(
             std::string("/") + page,
@@ -89,6 +89,21 @@ DemoMachine::~DemoMachine() {
             }
         }
     }
+}
+
+void DemoMachine::silenceServer(std::optional<std::size_t> index) {
+    std::vector<std::uint16_t> ports = gameServers_->ports();
+    if (index && *index < ports.size()) {
+        if (!silentServer_) {
+            testsupport::FakeA2SScript silent;
+            silent.silent = true;
+            silentServer_ = std::make_unique<testsupport::FakeA2SServer>(
+                "127.0.0.1", std::vector<testsupport::FakeA2SScript>{silent});
+        }
+        ports[*index] = silentServer_->ports()[0];
+    }
+    community_.setReply("/launcher.json",
+                        testsupport::Reply{.body = manifest_->withQueryPorts(ports)});
 }
 
 std::vector<std::pair<std::string, std::string>> DemoMachine::launcherEnvironment() const {

@@ -22,6 +22,8 @@
 
 namespace velmora::devstack {
 
+class DemoManifest;
+
 // The demo player's Steam account.
 inline constexpr std::string_view demoSteamId = "76561198000000001";
 inline constexpr std::string_view demoPersonaName = "Ranger_77";
@@ -68,6 +70,10 @@ class DemoMachine {
     // home, settings and runtime folders, and a PATH that finds the demo's `steam` first.
     std::vector<std::pair<std::string, std::string>> launcherEnvironment() const;
 
+    // Lists the manifest's server at `index` at a port that takes every datagram and answers
+    // none, as a server down for maintenance is; none puts every server back.
+    void silenceServer(std::optional<std::size_t> index);
+
     // The Workshop mods of the manifest's servers, in the order the fake Steam downloads them.
     const std::vector<ModInfo>& workshopMods() const { return mods_; }
     // Keeps the downloads at that phase at most (see installedFromPhase), or lets them go on.
@@ -87,6 +93,8 @@ class DemoMachine {
     testsupport::IsolatedDiscordFolder discordFolder_;
     std::unique_ptr<testsupport::FakeDiscord> discord_;
     std::unique_ptr<testsupport::FakeA2SServer> gameServers_;
+    std::unique_ptr<testsupport::FakeA2SServer> silentServer_;
+    std::unique_ptr<DemoManifest> manifest_;
     testsupport::CommunityServer community_;
     testsupport::FakeSteam steam_;
     std::vector<ModInfo> mods_;

@@ -42,10 +42,11 @@ RecordDescription describe() {
 // Every record that can cross the bridge, in the order the module lists them. A bound method
 // that names a record missing here stops the generation.
 std::vector<RecordDescription> bridgeRecords() {
-    return {describe<ModInfo>(),      describe<ServerStatus>(), describe<NewsItem>(),
-            describe<LauncherInfo>(), describe<ModProgress>(),  describe<DiscordPresence>(),
-            describe<SteamUser>(),    describe<Config>(),       describe<ServerRules>(),
-            describe<ServerMarks>(),  describe<WorkshopItem>()};
+    return {describe<ModInfo>(),      describe<ServerStatus>(),    describe<NewsItem>(),
+            describe<LauncherInfo>(), describe<ListProgress>(),    describe<UpdateProgress>(),
+            describe<ModProgress>(),  describe<DiscordPresence>(), describe<SteamUser>(),
+            describe<Config>(),       describe<ServerRules>(),     describe<ServerMarks>(),
+            describe<WorkshopItem>()};
 }
 
 // The names of the page's shapes differ from TypeScript's only for integers.

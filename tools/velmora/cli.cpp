@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/bridge.hpp"
+#include "check/check_command.hpp"
 #include "core/json_document.hpp"
 #include "core/utf8.hpp"
 #include "mod_progress_lines.hpp"
@@ -16,7 +17,12 @@ namespace {
 constexpr std::string_view usage =
     "использование: velmora [--site URL] [--ca-file PEM] call МЕТОД [АРГУМЕНТ...]\n"
     "               velmora [--site URL] [--ca-file PEM] servers\n"
-    "Каждый АРГУМЕНТ — одно значение JSON.\n";
+    "               velmora [--ca-file PEM] check [--site URL | --file ПУТЬ] [--json] "
+    "[--download]\n"
+    "                       [--update-key КЛЮЧ]\n"
+    "Каждый АРГУМЕНТ — одно значение JSON.\n"
+    "check проверяет манифест, серверы и обновление так, как их прочтёт лаунчер: 0 — замечаний\n"
+    "нет, 1 — есть. КЛЮЧ — открытый ключ обновления в Base64 вместо встроенного.\n";
 
 int usageError(std::ostream& err, std::string_view problem) {
     err << "velmora: " << problem << "\n" << usage;
@@ -37,7 +43,7 @@ int call(App& app, std::string_view method, std::span<const std::string> argumen
     array += "]";
 
     Result<std::string> result = Failure{};
-    if (method == "LaunchGame") {
+    if (method == "LaunchGame" || method == "LaunchGameWithRules") {
         // The launch goes on; the notice only warns, as the page's does.
         if (std::string notice = app.GetLaunchNotice(); !notice.empty()) {
             err << notice << "\n";
@@ -96,6 +102,14 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
             finishPendingWork();
         }
         return status;
+    }
+    if (command == "check") {
+        Result<CheckCommand> check =
+            parseCheckCommand(std::span(arguments).subspan(at + 1), options);
+        if (!check) {
+            return usageError(err, check.error());
+        }
+        return runCheck(*check, out, err);
     }
     if (command == "servers" && at + 1 == arguments.size()) {
         App app(makeServices(options));

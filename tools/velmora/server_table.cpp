@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/utf8.hpp"
 #include "terminal_text.hpp"
 
 namespace velmora::cli {
@@ -11,14 +10,6 @@ namespace {
 
 constexpr std::size_t columns = 8;
 using Row = std::array<std::string, columns>;
-
-std::size_t displayWidth(std::string_view text) {
-    std::size_t width = 0;
-    for (std::size_t at = 0; at < text.size(); ++width) {
-        at += std::max<std::size_t>(1, utf8SequenceLength(text, at));
-    }
-    return width;
-}
 
 }  // namespace
 

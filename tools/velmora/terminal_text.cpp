@@ -28,4 +28,12 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < text.size(); ++width) {
+        at += std::max<std::size_t>(1, utf8SequenceLength(text, at));
+    }
+    return width;
+}
+
 }  // namespace velmora::cli

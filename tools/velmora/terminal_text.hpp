@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,8 @@ namespace velmora::cli {
 // controls, which move the cursor or rewrite the screen (U+009B starts a control sequence as
 // ESC [ does), and the bidirectional overrides and isolates, which reorder what follows them.
 std::string printable(std::string_view text);
+
+// Columns the text takes in a terminal, one per character.
+std::size_t displayWidth(std::string_view text);
 
 }  // namespace velmora::cli

@@ -3,12 +3,14 @@ import type {
   Config,
   DiscordPresence,
   LauncherInfo,
+  ListProgress,
   ModInfo,
   ModProgress,
   ServerMarks,
   ServerRules,
   ServerStatus,
   SteamUser,
+  UpdateProgress,
   WorkshopItem,
 } from '../records'
 import { currentBridge } from './bridge'
@@ -54,6 +56,11 @@ function after<T>(ms: number, make: () => T): Promise<T> {
 
 export function getServers(): Promise<ServerStatus[]> {
   return call('GetServers', [], () => after(350, sampleServers))
+}
+
+// The sample list arrives whole, so no refresh ever runs in sample mode.
+export function getListProgress(): Promise<ListProgress> {
+  return call('GetListProgress', [], () => ({ active: false, servers: [], earlierVisitAt: 0 }))
 }
 
 export function getServerRules(host: string, queryPort: number): Promise<ServerRules> {
@@ -113,6 +120,20 @@ export function launchGame(host: string, port: number, nick: string, mods: ModIn
   })
 }
 
+// A launch that joins the server with what it said it requires, in place of the manifest's list.
+export function launchGameWithRules(
+  host: string,
+  port: number,
+  nick: string,
+  mods: ModInfo[],
+  rules: ServerRules,
+): Promise<void> {
+  return call('LaunchGameWithRules', [host, port, nick, mods, rules], () => {
+    console.log('[mock] launch', host, port, nick, mods, rules)
+    sampleGame.running = true
+  })
+}
+
 export function isGameRunning(): Promise<boolean> {
   return call('IsGameRunning', [], () => sampleGame.running)
 }
@@ -139,6 +160,10 @@ export function performUpdate(): Promise<void> {
   return call('PerformUpdate', [], () => {
     console.log('[mock] performUpdate')
   })
+}
+
+export function getUpdateProgress(): Promise<UpdateProgress> {
+  return call('GetUpdateProgress', [], () => ({ active: false, received: 0, total: 0 }))
 }
 
 export function openURL(link: string): Promise<void> {

@@ -94,6 +94,7 @@ export function sampleInfo(): LauncherInfo {
         body: 'Запустили собственный лаунчер — быстрый вход и живой онлайн серверов.',
       },
     ],
+    earlierVisitAt: 0,
   }
 }
 

@@ -4,17 +4,27 @@ import { errorText } from '../bridge/bridge'
 import type {
   Config,
   LauncherInfo,
+  ListProgress,
   ModProgress,
   NewsItem,
   ServerRules,
   ServerStatus,
   SteamUser,
+  UpdateProgress,
   WorkshopItem,
 } from '../records'
 import { avatarLetter, displayName } from './account'
 import { adoptSteamNick, defaultNick } from './nick'
+import { pollEvery } from './poll'
 import { buildPresence } from './presence'
-import { groupServers, mergeServers, selectedServerOf, serverKey } from './servers'
+import {
+  groupServers,
+  mergeProgress,
+  mergeServers,
+  modListDifference,
+  selectedServerOf,
+  serverKey,
+} from './servers'
 
 export type ViewId = 'play' | 'news' | 'settings'
 
@@ -29,6 +39,8 @@ export interface PageState {
   // The back end may send `news` as null; the page keeps it as a list.
   info: Omit<LauncherInfo, 'news'> & { news: NewsItem[] }
   updating: boolean
+  // How much of the new version has arrived, while an update downloads.
+  updateProgress: UpdateProgress | null
   saved: boolean
   // Why the last save failed, shown in place of the notice until the next save.
   saveError: string
@@ -52,6 +64,9 @@ export interface PageState {
 }
 
 export const listInterval = 60_000
+// While a refresh runs, how often the page asks what it knows so far.
+export const listProgressInterval = 250
+export const updatePollInterval = 400
 export const runningInterval = 3_000
 export const modPollInterval = 400
 export const launchGrace = 30_000
@@ -61,6 +76,8 @@ export const savedNoticeDuration = 1_800
 export const detectMessageDuration = 2_600
 // A server's own mod list is asked again when the one on screen is older than this.
 export const rulesMaxAge = 60_000
+// How long Play waits for the server's own list before it goes on with the manifest's.
+export const launchRulesWait = 3_000
 
 const nowSeconds = () => Math.floor(Date.now() / 1000)
 
@@ -75,8 +92,16 @@ export function createPage() {
     running: false,
     settings: { nick: defaultNick, gamePath: '', params: '' },
     account: { steamId: '', nick: '', avatar: '' },
-    info: { currentVersion: '', latestVersion: '', updateAvailable: false, downloadUrl: '', news: [] },
+    info: {
+      currentVersion: '',
+      latestVersion: '',
+      updateAvailable: false,
+      downloadUrl: '',
+      news: [],
+      earlierVisitAt: 0,
+    },
     updating: false,
+    updateProgress: null,
     saved: false,
     saveError: '',
     detectMessage: '',
@@ -100,18 +125,19 @@ export function createPage() {
   let launchPending = false
   // The player cancelled the mod download of the pending launch: its failure is no error.
   let cancelRequested = false
-  let listTimer: ReturnType<typeof setInterval> | undefined
-  let runningTimer: ReturnType<typeof setInterval> | undefined
+  let stopListPoll: (() => void) | undefined
+  let stopRunningPoll: (() => void) | undefined
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
   // When each server's rules were last asked for, by key; a failed ask is forgotten, so the
   // next chance asks again.
   const rulesAskedAt = new Map<string, number>()
-  // The server last played, from the settings file: the first refresh selects it. The first
-  // refresh waits for the marks, so that the list does not open on another server.
+  // The server last played, from the settings file. The list is not opened on a server until
+  // the marks have been asked, so that it does not open on another one; known from the start
+  // when they are never asked.
   let lastServer = ''
-  let marksLoaded: Promise<void> = Promise.resolve()
+  let marksKnown = true
   let favouriteStores: Promise<void> = Promise.resolve()
 
   const selectedServer = computed(() => selectedServerOf(state.servers, state.selectedKey))
@@ -161,19 +187,61 @@ export function createPage() {
     api.setDiscordActivity(presence).catch(() => undefined)
   }
 
+  // The first choice, once the list and the marks are both known: the server last played when
+  // the list has it, else the first one.
+  function selectFirstServer() {
+    const first = state.servers[0]
+    if (state.selectedKey !== null || first === undefined || !marksKnown) return
+    const last = state.servers.find((server) => serverKey(server) === lastServer)
+    state.selectedKey = serverKey(last ?? first)
+  }
+
+  function showListProgress(progress: ListProgress) {
+    // Nothing known yet must not empty the list on screen.
+    if (progress.servers.length > 0) {
+      state.servers = mergeProgress(state.servers, progress.servers, failCounts)
+      selectFirstServer()
+      // The chosen server's own list need not wait for the slowest server either.
+      loadSelectedRules()
+    }
+    state.info.earlierVisitAt = progress.earlierVisitAt
+  }
+
   async function refreshServers() {
     state.loading = state.servers.length === 0
+    // GetServers answers once the slowest server has; meanwhile each server is shown as soon
+    // as the back end knows it.
+    let watching = true
+    const askProgress = () => {
+      api.getListProgress().then(
+        (progress) => {
+          // An answer that arrives after this refresh has ended must not undo its result.
+          if (watching && progress.active) showListProgress(progress)
+        },
+        () => undefined,
+      )
+    }
+    askProgress()
+    const watcher = setInterval(askProgress, listProgressInterval)
     try {
       const result = await api.getServers()
-      await marksLoaded
+      watching = false
       state.servers = mergeServers(state.servers, result, failCounts)
-      const first = state.servers[0]
-      if (state.selectedKey === null && first !== undefined) {
-        const last = state.servers.find((server) => serverKey(server) === lastServer)
-        state.selectedKey = serverKey(last ?? first)
-      }
+      selectFirstServer()
+      // A refresh too quick for the watch can still have found the site gone or back.
+      api.getListProgress().then(
+        (progress) => {
+          state.info.earlierVisitAt = progress.earlierVisitAt
+        },
+        () => undefined,
+      )
     } catch {
-      // The list on screen stays as it was; the next refresh tries again.
+      // The list on screen stays as it was, but for cards this refresh never learnt about;
+      // the next refresh tries again.
+      state.servers = state.servers.filter((server) => server.pending !== true)
+    } finally {
+      watching = false
+      clearInterval(watcher)
     }
     state.loading = false
     updatePresence()
@@ -210,8 +278,26 @@ export function createPage() {
     updatePresence()
   }
 
+  // What the server says it requires, asked afresh for the launch; nothing when it does not
+  // answer in time.
+  async function launchRules(server: ServerStatus): Promise<ServerRules | null> {
+    let timer: ReturnType<typeof setTimeout> | undefined
+    const late = new Promise<null>((resolve) => {
+      timer = setTimeout(() => resolve(null), launchRulesWait)
+    })
+    try {
+      const rules = await Promise.race([api.getServerRules(server.host, server.query), late])
+      if (rules !== null) state.rules[serverKey(server)] = rules
+      return rules
+    } catch {
+      return null
+    } finally {
+      clearTimeout(timer)
+    }
+  }
+
   async function launch(server: ServerStatus) {
-    const mods = server.mods ?? []
+    const listed = server.mods ?? []
     cancelRequested = false
     // Asked once per launch, which goes on whatever the answer.
     state.launchNotice = ''
@@ -221,11 +307,23 @@ export function createPage() {
       },
       () => undefined,
     )
+    // Busy from the click on: the server may take a moment to say what it requires.
+    state.modLoading = listed.length > 0
+    state.modProgress = null
+    const rules = await launchRules(server)
+    const mods = rules === null ? listed : rules.mods.filter((mod) => mod.id !== '')
+    if (cancelRequested) {
+      state.modLoading = false
+      return
+    }
+    if (rules !== null) {
+      const difference = modListDifference(listed, rules)
+      if (difference !== '') showToast(difference)
+    }
     let polling = false
     let poll: ReturnType<typeof setInterval> | undefined
+    state.modLoading = mods.length > 0
     if (mods.length > 0) {
-      state.modLoading = true
-      state.modProgress = null
       polling = true
       poll = setInterval(() => {
         api.getModProgress().then(
@@ -244,7 +342,8 @@ export function createPage() {
       state.modProgress = null
     }
     try {
-      await api.launchGame(server.host, server.port, state.settings.nick, mods)
+      if (rules === null) await api.launchGame(server.host, server.port, state.settings.nick, listed)
+      else await api.launchGameWithRules(server.host, server.port, state.settings.nick, listed, rules)
     } catch (reason) {
       endPoll()
       if (!cancelRequested) showToast(`Ошибка: ${errorText(reason)}`, launchErrorToastDuration)
@@ -274,7 +373,8 @@ export function createPage() {
   }
 
   // Ends the mod download of the pending launch; the launch then fails and leaves the page idle.
-  // Does nothing while no mods load.
+  // Does nothing while no mods load. While the server is still being asked, the launch ends
+  // before anything is downloaded.
   async function cancelLaunch() {
     if (!state.modLoading) return
     cancelRequested = true
@@ -287,6 +387,7 @@ export function createPage() {
   }
 
   async function loadMarks() {
+    marksKnown = false
     try {
       const marks = await api.getServerMarks()
       lastServer = marks.lastServer
@@ -294,6 +395,8 @@ export function createPage() {
     } catch {
       // No marks: the list opens on its first server and nothing is a favourite.
     }
+    marksKnown = true
+    selectFirstServer()
   }
 
   function isFavourite(server: ServerStatus): boolean {
@@ -413,10 +516,24 @@ export function createPage() {
 
   async function startUpdate() {
     state.updating = true
+    state.updateProgress = null
+    let watching = true
+    const watcher = setInterval(() => {
+      api.getUpdateProgress().then(
+        (progress) => {
+          if (watching && progress.active) state.updateProgress = progress
+        },
+        () => undefined,
+      )
+    }, updatePollInterval)
     try {
       await api.performUpdate()
     } catch {
       state.updating = false
+      state.updateProgress = null
+    } finally {
+      watching = false
+      clearInterval(watcher)
     }
   }
 
@@ -430,18 +547,20 @@ export function createPage() {
   }
 
   function start() {
-    marksLoaded = loadMarks()
+    void loadMarks()
     void refreshServers()
     void loadInfo()
     void loadSettings().finally(() => loadAccount())
     void checkRunning()
-    listTimer = setInterval(() => void refreshServers(), listInterval)
-    runningTimer = setInterval(() => void checkRunning(), runningInterval)
+    // Both keep their pace while the window is minimised, so the running state and the Discord
+    // activity follow the game beside it.
+    stopListPoll = pollEvery(listInterval, refreshServers)
+    stopRunningPoll = pollEvery(runningInterval, checkRunning)
   }
 
   function dispose() {
-    clearInterval(listTimer)
-    clearInterval(runningTimer)
+    stopListPoll?.()
+    stopRunningPoll?.()
     stopRulesWatch()
   }
 

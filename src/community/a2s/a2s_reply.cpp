@@ -42,7 +42,7 @@ std::size_t readText(std::string_view reply, std::size_t at, std::string& text) 
 
 // The fields after the maximum-players byte, read while they last: the visibility byte (not 0
 // when a password is asked), VAC, the version, then the extra data up to the keywords, which
-// are the last field the launcher needs.
+// are the last field the launcher needs: the game port on the way.
 void readLaterFields(std::string_view reply, std::size_t afterGame, A2SInfo& info) {
     ByteReader reader(reply, afterGame + visibilityOffset);
     std::uint8_t visibility = 0;
@@ -55,8 +55,12 @@ void readLaterFields(std::string_view reply, std::size_t afterGame, A2SInfo& inf
     if (!reader.skip(1) || !reader.terminated(version) || !reader.byte(extraData)) {
         return;
     }
-    if ((extraData & gamePortFlag) != 0 && !reader.skip(2)) {
-        return;
+    if ((extraData & gamePortFlag) != 0) {
+        std::uint64_t gamePort = 0;
+        if (!reader.little(2, gamePort)) {
+            return;
+        }
+        info.GamePort = static_cast<std::int64_t>(gamePort);
     }
     if ((extraData & steamIdFlag) != 0 && !reader.skip(8)) {
         return;

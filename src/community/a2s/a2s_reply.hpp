@@ -40,6 +40,7 @@ struct A2SInfo {
     bool FirstPersonOnly = false;
     bool BattlEye = false;
     bool Passworded = false;
+    std::int64_t GamePort = 0;  // the port the game connects to; 0 when the reply does not say
 };
 
 // Reads an info reply; anything that is not one, or that ends before the maximum-players byte,

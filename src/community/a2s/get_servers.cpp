@@ -1,17 +1,13 @@
 #include "community/a2s/get_servers.hpp"
 
 #include <deque>
-#include <exception>
 #include <utility>
 
 #include "community/a2s/query_loop.hpp"
 #include "community/a2s/server_query.hpp"
 
 namespace velmora {
-namespace {
 
-// What the later fields of a server's reply say holds only for an answer; without one they are
-// empty, whatever the manifest carried.
 void clearReplyExtras(ServerStatus& status) {
     status.Queue = 0;
     status.TimeOfDay.clear();
@@ -19,6 +15,8 @@ void clearReplyExtras(ServerStatus& status) {
     status.BattlEye = false;
     status.Passworded = false;
 }
+
+namespace {
 
 void fill(ServerStatus& status, Result<A2SInfo> result) {
     clearReplyExtras(status);
@@ -43,7 +41,7 @@ void fill(ServerStatus& status, Result<A2SInfo> result) {
 }  // namespace
 
 std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
-                                     const GetServersLimits& limits) {
+                                     const GetServersLimits& limits, const ServerKnown& known) {
     if (!manifestServers || manifestServers->empty()) {
         return {};
     }
@@ -52,6 +50,7 @@ std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
     // manifest described it.
     for (ServerStatus& status : results) {
         status.Online = false;
+        status.Pending = false;
         clearReplyExtras(status);
     }
 
@@ -59,22 +58,18 @@ std::vector<ServerStatus> getServers(const List<ServerStatus>& manifestServers,
     std::deque<ServerQuery> queries;
     for (std::size_t slot = 0; slot < results.size(); ++slot) {
         const ServerStatus& entry = (*manifestServers)[slot];
-        queries.emplace_back(
-            loop, entry.Host, entry.Query, limits.attempts, limits.attemptTimeout,
-            [&results, slot](Result<A2SInfo> result) { fill(results[slot], std::move(result)); });
+        queries.emplace_back(loop, entry.Host, entry.Query, limits.attempts, limits.attemptTimeout,
+                             [&results, &known, slot](Result<A2SInfo> result) {
+                                 fill(results[slot], std::move(result));
+                                 if (known) {
+                                     known(slot, results[slot]);
+                                 }
+                             });
     }
     for (ServerQuery& query : queries) {
         query.start();
     }
-    // A handler that throws ends only its own query; the loop carries on with the others.
-    for (;;) {
-        try {
-            loop.io.run();
-            break;
-        } catch (const std::exception&) {
-            continue;
-        }
-    }
+    loop.runToEnd();
     return results;
 }
 

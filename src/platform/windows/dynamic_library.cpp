@@ -4,16 +4,24 @@
 
 #include <utility>
 
+#include "core/utf8.hpp"
 #include "platform/windows/last_error.hpp"
 
 namespace velmora::platform {
 
 Result<DynamicLibrary> DynamicLibrary::load(const std::filesystem::path& path) {
+    // A relative path would be looked for along the search order, the current folder included,
+    // where a file of that name may have been planted.
+    if (!path.is_absolute()) {
+        return Failure{"not an absolute path: " + pathToUtf8(path), ErrorKind::invalidInput};
+    }
     // A damaged file must end in an error text, never in a system dialog the player has to
     // dismiss before the launcher answers again.
     DWORD previousMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
-    HMODULE handle = LoadLibraryW(path.c_str());
+    // What the library itself imports comes from its own folder and System32 only.
+    HMODULE handle = LoadLibraryExW(
+        path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     std::string error = handle == nullptr ? lastErrorText() : std::string();
     SetThreadErrorMode(previousMode, nullptr);
     if (handle == nullptr) {

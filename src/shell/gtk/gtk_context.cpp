@@ -5,11 +5,11 @@
 namespace velmora::shell::gtk {
 
 void GtkShellContext::minimise() {
-    mainLoop_.post([window = window_] { gtk_window_iconify(window); });
+    ui_.post([window = window_] { gtk_window_iconify(window); });
 }
 
 void GtkShellContext::toggleMaximise() {
-    mainLoop_.post([window = window_] {
+    ui_.post([window = window_] {
         if (gtk_window_is_maximized(window)) {
             gtk_window_unmaximize(window);
         } else {
@@ -20,15 +20,15 @@ void GtkShellContext::toggleMaximise() {
 
 void GtkShellContext::quit() {
     // The loop stops taking work at once, so nothing queued behind the quit touches the window.
-    mainLoop_.post([this] {
-        mainLoop_.close();
+    ui_.post([this] {
+        ui_.close();
         gtk_main_quit();
     });
 }
 
 void GtkShellContext::openLink(const std::string& link) {
     // Through GIO to the desktop's handler for the scheme; no shell ever sees the link.
-    mainLoop_.post([this, link] {
+    ui_.post([this, link] {
         GError* error = nullptr;
         if (!gtk_show_uri_on_window(window_, link.c_str(), GDK_CURRENT_TIME, &error)) {
             log("nothing opened the link: " + std::string(error->message));

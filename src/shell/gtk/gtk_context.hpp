@@ -6,8 +6,8 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/gtk/main_loop_queue.hpp"
 #include "shell/shell.hpp"
+#include "shell/ui_queue.hpp"
 
 namespace velmora::shell::gtk {
 
@@ -24,11 +24,11 @@ class GtkShellContext : public ShellContext {
     void openLink(const std::string& link) override;
     void log(std::string_view line) override;
 
-    MainLoopQueue& mainLoop() { return mainLoop_; }
+    UiQueue& ui() { return ui_; }
 
   private:
     GtkWindow* window_;
-    MainLoopQueue mainLoop_;
+    UiQueue ui_;
     std::mutex logLock_;
 };
 

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/gtk/automation.hpp"
+#include "shell/gtk/main_loop_schedule.hpp"
 #include "shell/gtk/page_scheme.hpp"
 #include "shell/gtk/shell_state.hpp"
 #include "shell/gtk/web_view.hpp"
@@ -66,10 +67,13 @@ Status run(const WindowSettings& settings) {
     WebKitWebContext* context = gtk::createWebContext(shell);
     shell.view = gtk::createView(shell, context);
     shell.frame = std::make_unique<gtk::WindowFrame>(shell.window, shell.view);
+    shell.channel = std::make_unique<PageChannel>(
+        shell.gate, settings.bridge, shell.context->ui(), *shell.context,
+        [frame = shell.frame.get()] { frame->startMove(); });
     gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
     g_signal_connect(shell.window, "delete-event", G_CALLBACK(quitOnClose), shell.context);
 
-    shell.context->mainLoop().open();
+    shell.context->ui().open(gtk::mainLoopSchedule());
     webkit_web_view_load_uri(shell.view, shell.gate.startPage().c_str());
     std::thread([&settings, &context = *shell.context] { settings.startup(context); }).detach();
     gtk_main();

@@ -7,6 +7,7 @@
 
 #include "shell/gtk/gtk_context.hpp"
 #include "shell/gtk/window_frame.hpp"
+#include "shell/page_channel.hpp"
 #include "shell/page_gate.hpp"
 #include "shell/shell.hpp"
 
@@ -23,6 +24,7 @@ struct ShellState {
     WebKitWebView* view = nullptr;
     GtkShellContext* context = nullptr;
     std::unique_ptr<WindowFrame> frame;
+    std::unique_ptr<PageChannel> channel;
     bool shown = false;
 };
 

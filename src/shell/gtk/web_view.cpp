@@ -27,46 +27,31 @@ constexpr const char* bridgeTransport = R"JS((settle, parse) => {
   };
 })JS";
 
-void replyNull(JSCValue* value, WebKitScriptMessageReply* reply) {
-    JSCValue* nothing = jsc_value_new_null(jsc_value_get_context(value));
-    webkit_script_message_reply_return_value(reply, nothing);
-    g_object_unref(nothing);
-}
-
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                    gpointer data) {
     ShellState& shell = *static_cast<ShellState*>(data);
-    std::optional<PageMessage> message;
-    if (const char* uri = webkit_web_view_get_uri(shell.view);
-        uri != nullptr && jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        message = shell.gate.read(uri, text);
-        g_free(text);
+    // The view's address, not the sender's: a frame inside the page is told apart by the token.
+    const char* uri = webkit_web_view_get_uri(shell.view);
+    std::string text;
+    if (jsc_value_is_string(value)) {
+        char* copy = jsc_value_to_string(value);
+        text = copy;
+        g_free(copy);
     }
-    if (!message) {
-        shell.context->log("refused a bridge call from outside the launcher's page");
-        webkit_script_message_reply_return_error_message(reply, "refused");
-        return TRUE;
-    }
-    if (message->kind == PageMessage::Kind::drag) {
-        shell.frame->startMove();
-        replyNull(value, reply);
-        return TRUE;
-    }
-    webkit_script_message_reply_ref(reply);
-    JSCContext* script = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-    // The reply goes back as a string value to the promise of this very call, never as script
-    // text, and only on the main loop while it runs; a reply after quit is dropped.
-    GtkShellContext& context = *shell.context;
-    shell.settings.bridge(std::move(message->call), [&context, reply, script](std::string text) {
-        context.mainLoop().post([reply, script, text = std::move(text)] {
-            JSCValue* result = jsc_value_new_string(script, text.c_str());
+    shell.channel->receive(uri != nullptr ? uri : "", text, [value, reply] {
+        webkit_script_message_reply_ref(reply);
+        JSCContext* script = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+        // The reply goes back as a string value to the promise of this very call, never as
+        // script text.
+        return PageChannel::Answer([reply, script](const std::string& answer) {
+            JSCValue* result = jsc_value_new_string(script, answer.c_str());
             webkit_script_message_reply_return_value(reply, result);
             g_object_unref(result);
             webkit_script_message_reply_unref(reply);
             g_object_unref(script);
         });
     });
+    // Whatever the shell did not answer, WebKit settles with no value once the handler returns.
     return TRUE;
 }
 

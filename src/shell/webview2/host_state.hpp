@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <wrl/client.h>
 
+#include "shell/page_channel.hpp"
 #include "shell/page_gate.hpp"
 #include "shell/shell.hpp"
 #include "shell/webview2/webview2_interfaces.hpp"
@@ -22,14 +25,15 @@ struct HostState {
     const PageGate gate;
     HWND window = nullptr;
     WindowContext* context = nullptr;
+    std::unique_ptr<PageChannel> channel;
     ComPtr<ICoreWebView2Environment> environment;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
     bool shown = false;
+    // Whether the view is visible: not while the window is minimised.
+    bool viewVisible = false;
+    // Why the web view could not be set up; the loop ends once it is set.
+    std::optional<Failure> failure;
 };
-
-// Ends the process with status 1 after writing why on the standard output: the web view could
-// not be created.
-[[noreturn]] void failWebView(const std::string& why);
 
 }  // namespace velmora::shell::webview2

@@ -8,6 +8,7 @@
 #include <wintrust.h>
 
 #include "community/http_client.hpp"
+#include "core/utf8.hpp"
 #include "platform/windows/last_error.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -36,7 +37,7 @@ class FileWriter final : public ReplyReader {
                            ErrorKind::protocol};
         }
         if (!out_.write(piece.data(), static_cast<std::streamsize>(piece.size()))) {
-            return Failure{"cannot write " + target_.string(), ErrorKind::io};
+            return Failure{"cannot write " + pathToUtf8(target_), ErrorKind::io};
         }
         return Next::more;
     }
@@ -48,7 +49,7 @@ class FileWriter final : public ReplyReader {
         }
         out_.close();
         if (!out_ || written_ == 0) {
-            return Failure{"cannot write " + target_.string(), ErrorKind::io};
+            return Failure{"cannot write " + pathToUtf8(target_), ErrorKind::io};
         }
         return {};
     }

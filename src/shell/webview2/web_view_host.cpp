@@ -1,11 +1,12 @@
 #include "shell/webview2/web_view_host.hpp"
 
-#include <iostream>
 #include <shlwapi.h>
+#include <type_traits>
 
 #include "core/json_writer.hpp"
+#include "core/utf8.hpp"
+#include "platform/dynamic_library.hpp"
 #include "platform/error_text.hpp"
-#include "platform/windows/last_error.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/page_files.hpp"
@@ -36,10 +37,21 @@ std::string hresultText(HRESULT result) {
     return platform::errorText(std::error_code(result, std::system_category()));
 }
 
-void check(HRESULT result, const char* step) {
-    if (FAILED(result)) {
-        failWebView(std::string(step) + ": " + hresultText(result));
+Failure setUpFailure(const std::string& why) {
+    return Failure{"the web view could not be created: " + why, ErrorKind::other};
+}
+
+// Whether a step of the set-up succeeded. The first that fails is kept as the run's failure and
+// ends the message loop; the steps after it are not taken.
+bool succeeded(HostState& host, HRESULT result, const char* step) {
+    if (SUCCEEDED(result)) {
+        return true;
     }
+    if (!host.failure) {
+        host.failure = setUpFailure(std::string(step) + ": " + hresultText(result));
+        PostQuitMessage(1);
+    }
+    return false;
 }
 
 // The path part of a request to the page's origin, without query or fragment.
@@ -80,28 +92,21 @@ HRESULT serveRequest(HostState& host, ICoreWebView2WebResourceRequestedEventArgs
 HRESULT onMessage(HostState& host, ICoreWebView2WebMessageReceivedEventArgs* args) {
     LPWSTR source = nullptr;
     LPWSTR text = nullptr;
-    std::optional<PageMessage> message;
+    HRESULT hasSource = args->get_Source(&source);
+    HRESULT isText = args->TryGetWebMessageAsString(&text);
+    std::string document = takeText(source);
+    std::string message = takeText(text);
     // A message that is not a string (TryGet fails) is nobody's call.
-    if (SUCCEEDED(args->get_Source(&source)) && SUCCEEDED(args->TryGetWebMessageAsString(&text))) {
-        message = host.gate.read(takeText(source), takeText(text));
-    } else {
-        CoTaskMemFree(source);
-        CoTaskMemFree(text);
+    if (FAILED(hasSource) || FAILED(isText)) {
+        document.clear();
+        message.clear();
     }
-    if (!message) {
-        host.context->log("refused a bridge call from outside the launcher's page");
-        return S_OK;
-    }
-    if (message->kind == PageMessage::Kind::drag) {
-        startMove(host.window);
-        return S_OK;
-    }
-    WindowContext& context = *host.context;
     ICoreWebView2* view = host.view.Get();
-    host.settings.bridge(std::move(message->call), [&context, view](std::string reply) {
+    host.channel->receive(document, message, [view] {
         // Posted as JSON data that the page receives parsed, never as script.
-        context.ui().post(
-            [view, reply = platform::toWide(reply)] { view->PostWebMessageAsJson(reply.c_str()); });
+        return PageChannel::Answer([view](const std::string& reply) {
+            view->PostWebMessageAsJson(platform::toWide(reply).c_str());
+        });
     });
     return S_OK;
 }
@@ -119,18 +124,44 @@ HRESULT onNavigation(HostState& host, ICoreWebView2NavigationStartingEventArgs* 
     return S_OK;
 }
 
-void addHandlers(HostState& host) {
+// Shows the crash box and ends the process with status -1, once the handler that reported the
+// crash has returned: the box's modal loop must not run inside the runtime's event handler.
+void reportCrash(HostState& host) {
+    UiQueue& ui = host.context->ui();
+    ui.post([&host, &ui] {
+        // Nothing else queued may touch the dead view while the box waits.
+        ui.close();
+        MessageBoxW(host.window, platform::toWide(crashText).c_str(),
+                    platform::toWide(host.settings.title).c_str(), MB_OK | MB_ICONERROR);
+        ExitProcess(static_cast<UINT>(-1));
+    });
+}
+
+// Adds the caller's new `handler` through `add`, unless a step has failed already, then lets go
+// of the caller's reference.
+template <class Handler, class Add>
+void addHandler(HostState& host, Handler* handler, const char* event, Add add) {
+    if (!host.failure) {
+        EventToken token{};
+        succeeded(host, add(handler, &token), event);
+    }
+    handler->Release();
+}
+
+bool addHandlers(HostState& host) {
     ICoreWebView2* view = host.view.Get();
-    EventToken token{};
     auto* navigation =
         makeHandler<ICoreWebView2NavigationStartingEventHandler, IID_NavigationStartingEventHandler,
                     ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>(
             [&host](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                 return onNavigation(host, args);
             });
-    check(view->add_NavigationStarting(navigation, &token), "NavigationStarting");
-    check(view->add_FrameNavigationStarting(navigation, &token), "FrameNavigationStarting");
-    navigation->Release();
+    // Added twice, so released twice.
+    navigation->AddRef();
+    addHandler(host, navigation, "NavigationStarting",
+               [view](auto* h, auto* t) { return view->add_NavigationStarting(h, t); });
+    addHandler(host, navigation, "FrameNavigationStarting",
+               [view](auto* h, auto* t) { return view->add_FrameNavigationStarting(h, t); });
 
     auto* loaded = makeHandler<ICoreWebView2NavigationCompletedEventHandler,
                                IID_NavigationCompletedEventHandler, ICoreWebView2*, IUnknown*>(
@@ -142,8 +173,8 @@ void addHandlers(HostState& host) {
             }
             return S_OK;
         });
-    check(view->add_NavigationCompleted(loaded, &token), "NavigationCompleted");
-    loaded->Release();
+    addHandler(host, loaded, "NavigationCompleted",
+               [view](auto* h, auto* t) { return view->add_NavigationCompleted(h, t); });
 
     auto* newWindow =
         makeHandler<ICoreWebView2NewWindowRequestedEventHandler, IID_NewWindowRequestedEventHandler,
@@ -153,8 +184,8 @@ void addHandlers(HostState& host) {
                 host.context->log("refused to open a new window");
                 return args->put_Handled(TRUE);
             });
-    check(view->add_NewWindowRequested(newWindow, &token), "NewWindowRequested");
-    newWindow->Release();
+    addHandler(host, newWindow, "NewWindowRequested",
+               [view](auto* h, auto* t) { return view->add_NewWindowRequested(h, t); });
 
     auto* message =
         makeHandler<ICoreWebView2WebMessageReceivedEventHandler, IID_WebMessageReceivedEventHandler,
@@ -162,8 +193,8 @@ void addHandlers(HostState& host) {
             [&host](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
                 return onMessage(host, args);
             });
-    check(view->add_WebMessageReceived(message, &token), "WebMessageReceived");
-    message->Release();
+    addHandler(host, message, "WebMessageReceived",
+               [view](auto* h, auto* t) { return view->add_WebMessageReceived(h, t); });
 
     auto* resource = makeHandler<ICoreWebView2WebResourceRequestedEventHandler,
                                  IID_WebResourceRequestedEventHandler, ICoreWebView2*,
@@ -171,11 +202,14 @@ void addHandlers(HostState& host) {
         [&host](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
             return serveRequest(host, args);
         });
-    check(view->add_WebResourceRequested(resource, &token), "WebResourceRequested");
-    resource->Release();
-    check(view->AddWebResourceRequestedFilter(platform::toWide(host.gate.origin() + "/*").c_str(),
-                                              webResourceContextAll),
-          "AddWebResourceRequestedFilter");
+    addHandler(host, resource, "WebResourceRequested",
+               [view](auto* h, auto* t) { return view->add_WebResourceRequested(h, t); });
+    if (!host.failure) {
+        succeeded(host,
+                  view->AddWebResourceRequestedFilter(
+                      platform::toWide(host.gate.origin() + "/*").c_str(), webResourceContextAll),
+                  "AddWebResourceRequestedFilter");
+    }
 
     auto* failed =
         makeHandler<ICoreWebView2ProcessFailedEventHandler, IID_ProcessFailedEventHandler,
@@ -184,20 +218,20 @@ void addHandlers(HostState& host) {
                 ProcessFailedKind kind = renderProcessUnresponsive;
                 args->get_ProcessFailedKind(&kind);
                 if (kind == browserProcessExited || kind == renderProcessExited) {
-                    MessageBoxW(host.window, platform::toWide(crashText).c_str(),
-                                platform::toWide(host.settings.title).c_str(),
-                                MB_OK | MB_ICONERROR);
-                    ExitProcess(static_cast<UINT>(-1));
+                    reportCrash(host);
                 }
                 return S_OK;
             });
-    check(view->add_ProcessFailed(failed, &token), "ProcessFailed");
-    failed->Release();
+    addHandler(host, failed, "ProcessFailed",
+               [view](auto* h, auto* t) { return view->add_ProcessFailed(h, t); });
+    return !host.failure;
 }
 
-void configure(HostState& host) {
+bool configure(HostState& host) {
     ComPtr<ICoreWebView2Settings> settings;
-    check(host.view->get_Settings(&settings), "Settings");
+    if (!succeeded(host, host.view->get_Settings(&settings), "Settings")) {
+        return false;
+    }
     settings->put_AreDefaultContextMenusEnabled(FALSE);
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
@@ -217,75 +251,84 @@ void configure(HostState& host) {
         colours->put_DefaultBackgroundColor(WebView2Colour{
             static_cast<BYTE>(colour.alpha == 0 ? 0 : 255), colour.red, colour.green, colour.blue});
     }
+    return true;
 }
 
 void onController(HostState& host, ICoreWebView2Controller* controller,
                   const std::function<void()>& ready) {
     host.controller = controller;
-    check(controller->get_CoreWebView2(&host.view), "CoreWebView2");
-    configure(host);
-    addHandlers(host);
-    host.controller->put_Bounds(webViewBounds(host.window));
-    host.controller->put_IsVisible(TRUE);
+    if (!succeeded(host, controller->get_CoreWebView2(&host.view), "CoreWebView2") ||
+        !configure(host) || !addHandlers(host)) {
+        return;
+    }
+    host.channel =
+        std::make_unique<PageChannel>(host.gate, host.settings.bridge, host.context->ui(),
+                                      *host.context, [window = host.window] { startMove(window); });
+    fitWebView(host);
     std::wstring script = platform::toWide(bridgeScript(host.gate.token(), bridgeTransport));
     // The page is loaded only once the script is sure to run at its document start.
     auto* added = makeHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                               IID_AddScriptCompletedHandler, HRESULT, LPCWSTR>(
         [&host, ready](HRESULT result, LPCWSTR) {
-            check(result, "AddScriptToExecuteOnDocumentCreated");
-            check(host.view->Navigate(platform::toWide(host.gate.startPage()).c_str()), "Navigate");
-            ready();
+            if (succeeded(host, result, "AddScriptToExecuteOnDocumentCreated") &&
+                succeeded(host,
+                          host.view->Navigate(platform::toWide(host.gate.startPage()).c_str()),
+                          "Navigate")) {
+                ready();
+            }
             return S_OK;
         });
-    check(host.view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added),
-          "AddScriptToExecuteOnDocumentCreated");
+    succeeded(host, host.view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added),
+              "AddScriptToExecuteOnDocumentCreated");
     added->Release();
 }
 
 }  // namespace
 
-void failWebView(const std::string& why) {
-    std::cout << "Error: the web view could not be created: " << why << std::endl;
-    std::fflush(nullptr);
-    ExitProcess(1);
-}
-
-void createWebView(HostState& host, const std::filesystem::path& library,
-                   const std::filesystem::path& profile, std::function<void()> ready) {
-    HMODULE runtime = LoadLibraryW(library.c_str());
-    if (runtime == nullptr) {
-        failWebView(library.string() + ": " + platform::lastErrorText());
+Status createWebView(HostState& host, const std::filesystem::path& library,
+                     const std::filesystem::path& profile, std::function<void()> ready) {
+    Result<platform::DynamicLibrary> loaded = platform::DynamicLibrary::load(library);
+    if (!loaded) {
+        return setUpFailure(pathToUtf8(library) + ": " + loaded.error());
     }
-    auto create = reinterpret_cast<CreateEnvironmentExport>(
-        reinterpret_cast<void*>(GetProcAddress(runtime, createEnvironmentExportName)));
-    if (create == nullptr) {
-        failWebView(library.string() + ": " + platform::lastErrorText());
+    auto create = loaded->function<std::remove_pointer_t<CreateEnvironmentExport>>(
+        createEnvironmentExportName);
+    if (!create) {
+        return setUpFailure(pathToUtf8(library) + ": " + create.error());
     }
+    // Never unloaded: the runtime's objects and threads stay until the process ends.
+    new platform::DynamicLibrary(std::move(*loaded));
     auto* created =
         makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                     IID_EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
             [&host, ready = std::move(ready)](HRESULT result,
                                               ICoreWebView2Environment* environment) {
-                check(result, "environment");
+                if (!succeeded(host, result, "environment")) {
+                    return S_OK;
+                }
                 host.environment = environment;
                 auto* controlled =
                     makeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                 IID_ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>(
                         [&host, ready](HRESULT made, ICoreWebView2Controller* controller) {
-                            check(made, "controller");
-                            onController(host, controller, ready);
+                            if (succeeded(host, made, "controller")) {
+                                onController(host, controller, ready);
+                            }
                             return S_OK;
                         });
-                check(environment->CreateCoreWebView2Controller(host.window, controlled),
-                      "controller");
+                succeeded(host, environment->CreateCoreWebView2Controller(host.window, controlled),
+                          "controller");
                 controlled->Release();
                 return S_OK;
             });
     std::wstring folder = profile.wstring();
-    check(
-        create(true, installedRuntime, folder.empty() ? nullptr : folder.c_str(), nullptr, created),
-        "environment");
+    HRESULT started = (*create)(true, installedRuntime, folder.empty() ? nullptr : folder.c_str(),
+                                nullptr, created);
     created->Release();
+    if (FAILED(started)) {
+        return setUpFailure("environment: " + hresultText(started));
+    }
+    return {};
 }
 
 }  // namespace velmora::shell::webview2

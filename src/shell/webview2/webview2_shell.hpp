@@ -20,6 +20,10 @@ struct RuntimeSource {
     RuntimeInstaller& installer;
 };
 
+// Checks the runtime (asking to install it when it is missing or old), then opens the window
+// and blocks until it has closed and the shut-down hook has returned. A start-up failure
+// returns its error without running either hook; unless the player has seen it already (the
+// runtime check's own boxes, or Cancel), it is also shown in the installer's error box.
 Status runWebView2(const WindowSettings& settings, const RuntimeSource& runtime);
 
 }  // namespace velmora::shell::webview2

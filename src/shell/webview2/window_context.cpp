@@ -5,12 +5,13 @@
 
 #include "core/json_writer.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "shell/webview2/window_message_schedule.hpp"
 
 namespace velmora::shell::webview2 {
 
 void WindowContext::attach(HWND window) {
     window_ = window;
-    ui_.open(window);
+    ui_.open(windowMessageSchedule(window));
 }
 
 void WindowContext::minimise() {

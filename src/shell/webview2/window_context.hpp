@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "shell/shell.hpp"
-#include "shell/webview2/ui_queue.hpp"
+#include "shell/ui_queue.hpp"
 
 namespace velmora::shell::webview2 {
 

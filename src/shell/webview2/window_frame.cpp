@@ -1,6 +1,9 @@
 #include "shell/webview2/window_frame.hpp"
 
+#include <algorithm>
+
 #include "platform/windows/wide_text.hpp"
+#include "shell/webview2/window_message_schedule.hpp"
 
 namespace velmora::shell::webview2 {
 namespace {
@@ -42,12 +45,6 @@ LRESULT onHitTest(HWND window, LPARAM point) {
         resizeZoneAt(x, y, frame.right - frame.left, frame.bottom - frame.top, band(window)));
 }
 
-void resizeWebView(HostState& host) {
-    if (host.controller) {
-        host.controller->put_Bounds(webViewBounds(host.window));
-    }
-}
-
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -60,8 +57,8 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     HostState& host = hostOf(window);
     switch (message) {
-        case UiQueue::message:
-            host.context->ui().run(lParam);
+        case scheduledWorkMessage:
+            runScheduled(lParam);
             return 0;
         case WM_NCCALCSIZE:
             if (wParam == TRUE) {
@@ -69,9 +66,8 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
                 // window reaches past the monitor by its frame, so that much is kept back.
                 if (IsZoomed(window)) {
                     auto* sizes = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
-                    int frameX = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
-                    int frameY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
-                    InflateRect(&sizes->rgrc[0], -frameX, -frameY);
+                    SIZE frame = maximisedOverhang(windowDpi(window));
+                    InflateRect(&sizes->rgrc[0], -frame.cx, -frame.cy);
                 }
                 return 0;
             }
@@ -93,7 +89,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         case WM_SIZE:
-            resizeWebView(host);
+            fitWebView(host);
             return 0;
         case WM_MOVE:
             if (host.controller) {
@@ -162,14 +158,48 @@ HWND createFramelessWindow(HostState& host) {
                            type.hInstance, &host);
 }
 
+SIZE maximisedOverhang(unsigned dpi) {
+    // GetSystemMetricsForDpi exists from Windows 10 1607; before it every window has the
+    // system's DPI, which GetSystemMetrics answers for.
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    static const auto metricsForDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    auto metric = [dpi](int index) {
+        return metricsForDpi != nullptr ? metricsForDpi(index, dpi) : GetSystemMetrics(index);
+    };
+    // There is no vertical padded border of its own: the horizontal one serves both ways.
+    int padding = metric(SM_CXPADDEDBORDER);
+    return {metric(SM_CXFRAME) + padding, metric(SM_CYFRAME) + padding};
+}
+
 RECT webViewBounds(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     if (!IsZoomed(window)) {
-        int inset = band(window);
+        // A client area too small for both bands keeps what it can, never an inverted rectangle.
+        int inset = std::min({band(window), static_cast<int>(client.right - client.left) / 2,
+                              static_cast<int>(client.bottom - client.top) / 2});
         InflateRect(&client, -inset, -inset);
     }
     return client;
+}
+
+void fitWebView(HostState& host) {
+    if (!host.controller) {
+        return;
+    }
+    if (IsIconic(host.window)) {
+        if (host.viewVisible) {
+            host.viewVisible = false;
+            host.controller->put_IsVisible(FALSE);
+        }
+        return;
+    }
+    host.controller->put_Bounds(webViewBounds(host.window));
+    if (!host.viewVisible) {
+        host.viewVisible = true;
+        host.controller->put_IsVisible(TRUE);
+    }
 }
 
 void startMove(HWND window) {

@@ -1,5 +1,7 @@
 #include "steam/workshop/ensure_mods.hpp"
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -10,6 +12,7 @@
 #include "core/mod.hpp"
 #include "core/utf8.hpp"
 #include "platform/child_process.hpp"
+#include "steam/game_install.hpp"
 #include "steam/workshop/call_watchdog.hpp"
 #include "steam/workshop/helper_records.hpp"
 #include "steam/workshop/mod_progress.hpp"
@@ -163,12 +166,41 @@ std::vector<mod> workList(const std::vector<ModInfo>& mods) {
     return work;
 }
 
-HelperRequest requestFor(const std::filesystem::path& library, const std::vector<mod>& work) {
-    HelperRequest request{library, {}, {}};
+// The DLC the launcher can ask the library about, by the name the server gives them.
+struct KnownDlc {
+    std::string_view name;
+    std::uint32_t app;
+};
+constexpr std::array<KnownDlc, 2> knownDlc{{{"Livonia", 1151700}, {"Frostline", 2968040}}};
+
+HelperRequest requestFor(const std::filesystem::path& library, const std::vector<mod>& work,
+                         const std::vector<std::string>& dlc,
+                         const std::filesystem::path& workshop) {
+    HelperRequest request{library, {}, {}, workshop, {}};
     for (const mod& item : work) {
         request.items.push_back({item.id, !item.info.Name.empty()});
     }
+    // Other DLC have no app id known here: the server itself turns the player away.
+    for (const KnownDlc& known : knownDlc) {
+        if (std::find(dlc.begin(), dlc.end(), known.name) != dlc.end()) {
+            request.dlc.push_back(known.app);
+        }
+    }
     return request;
+}
+
+Failure lacksDlc(std::uint32_t app) {
+    for (const KnownDlc& known : knownDlc) {
+        if (known.app == app) {
+            const std::string id = std::to_string(app);
+            return Failure{"Сервер требует DLC «" + std::string(known.name) +
+                               "», а в вашем аккаунте Steam его нет. Купите его в магазине "
+                               "Steam (https://store.steampowered.com/app/" +
+                               id + ") и попробуйте снова",
+                           ErrorKind::notFound};
+        }
+    }
+    return Failure{"Сервер требует DLC, которого нет в вашем аккаунте Steam", ErrorKind::notFound};
 }
 
 const char* const tryAgain = "Перезапустите Steam и попробуйте снова";
@@ -230,6 +262,9 @@ Status outcomeOf(const HelperRecord& outcome, const std::vector<mod>& work) {
         }
         return Failure{"Steam не загружает один из модов сервера. Сообщите администрации сервера",
                        ErrorKind::notFound};
+    }
+    if (const auto* lacks = std::get_if<LacksDlcRecord>(&outcome)) {
+        return lacksDlc(lacks->app);
     }
     return {};
 }
@@ -336,28 +371,43 @@ Status provisionThroughHelper(const RunEntry& run, const ProvisioningHooks& hook
     return libraryStopped(exit);
 }
 
-// The Steam client library of the game the hooks find.
-Result<std::filesystem::path> gameLibrary(const ProvisioningHooks& hooks) {
+// The game the hooks find and its Steam client library.
+struct GameLibrary {
+    std::filesystem::path game;
+    std::filesystem::path library;
+};
+
+Result<GameLibrary> gameLibrary(const ProvisioningHooks& hooks) {
     Result<std::string> game = hooks.findGame();
     if (!game) {
         return game.failure();
     }
-    return hooks.findLibrary(pathFromUtf8(*game));
+    Result<std::filesystem::path> library = hooks.findLibrary(pathFromUtf8(*game));
+    if (!library) {
+        return library.failure();
+    }
+    return GameLibrary{pathFromUtf8(*game), *library};
 }
 
 }  // namespace
 
 Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hooks) {
+    return ensureMods(mods, {}, hooks);
+}
+
+Status ensureMods(const std::vector<ModInfo>& mods, const std::vector<std::string>& dlc,
+                  const ProvisioningHooks& hooks) {
     if (mods.empty()) {
         return {};
     }
     const RunEntry run;
-    Result<std::filesystem::path> library = gameLibrary(hooks);
-    if (!library) {
-        return library.failure();
+    Result<GameLibrary> found = gameLibrary(hooks);
+    if (!found) {
+        return found.failure();
     }
     const std::vector<mod> work = workList(mods);
-    return provisionThroughHelper(run, hooks, requestFor(*library, work), work);
+    return provisionThroughHelper(
+        run, hooks, requestFor(found->library, work, dlc, workshopDir(found->game)), work);
 }
 
 Status unsubscribeItems(const std::vector<std::uint64_t>& ids, const ProvisioningHooks& hooks) {
@@ -365,11 +415,11 @@ Status unsubscribeItems(const std::vector<std::uint64_t>& ids, const Provisionin
         return {};
     }
     const RunEntry run;
-    Result<std::filesystem::path> library = gameLibrary(hooks);
-    if (!library) {
-        return library.failure();
+    Result<GameLibrary> found = gameLibrary(hooks);
+    if (!found) {
+        return found.failure();
     }
-    return provisionThroughHelper(run, hooks, HelperRequest{*library, {}, ids}, {});
+    return provisionThroughHelper(run, hooks, HelperRequest{found->library, {}, {}, {}, ids}, {});
 }
 
 void cancelProvisioning() {

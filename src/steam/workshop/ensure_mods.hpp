@@ -50,6 +50,13 @@ Status ensureMods(const std::vector<ModInfo>& mods, const ProvisioningHooks& hoo
 // Steam removes them from the disk; fails as ensureMods does when the helper or the library
 // cannot. Nothing is done for an empty list.
 Status unsubscribeItems(const std::vector<std::uint64_t>& ids, const ProvisioningHooks& hooks);
+// The same for a server that also requires the DLC `dlc` (by the names GetServerRules gives):
+// before anything is downloaded, the library is asked whether the account has Livonia and
+// Frostline when they are among them, and a missing one fails the call with a message that
+// names it and where to buy it. Other DLC are not asked about. Also stops, before the downloads
+// fill the disk, when the sizes Steam reports no longer fit on the Workshop folder's volume.
+Status ensureMods(const std::vector<ModInfo>& mods, const std::vector<std::string>& dlc,
+                  const ProvisioningHooks& hooks);
 
 // Ends every provisioning run of this process at once: each fails with "Загрузка модов
 // отменена", leaves the progress record inactive and starts no game. Returns once they have
@@ -64,6 +71,6 @@ std::filesystem::path workshopHelperBeside(const std::filesystem::path& program)
 ProvisioningHooks launcherProvisioningHooks();
 
 // ensureMods as the launcher runs it.
-Status ensureMods(const std::vector<ModInfo>& mods);
+Status ensureMods(const std::vector<ModInfo>& mods, const std::vector<std::string>& dlc = {});
 
 }  // namespace velmora

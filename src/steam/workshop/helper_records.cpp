@@ -183,6 +183,9 @@ struct RecordFormatter {
     std::string operator()(const RefusedRecord& refused) const {
         return "refused " + std::to_string(refused.item);
     }
+    std::string operator()(const LacksDlcRecord& lacks) const {
+        return "lacks " + std::to_string(lacks.app);
+    }
     std::string operator()(const SubscribedRecord& subscribed) const {
         return "subscribed " + std::to_string(subscribed.item);
     }
@@ -194,6 +197,12 @@ std::string formatRequest(const HelperRequest& request) {
     std::string text = "library " + escaped(pathToUtf8(request.library)) + "\n";
     for (const HelperRequest::Item& item : request.items) {
         text += "item " + std::to_string(item.id) + (item.named ? " named\n" : " unnamed\n");
+    }
+    for (std::uint32_t app : request.dlc) {
+        text += "dlc " + std::to_string(app) + "\n";
+    }
+    if (!request.workshop.empty()) {
+        text += "workshop " + escaped(pathToUtf8(request.workshop)) + "\n";
     }
     for (std::uint64_t id : request.unsubscribe) {
         text += "unsubscribe " + std::to_string(id) + "\n";
@@ -229,6 +238,16 @@ Result<HelperRequest> parseRequest(std::string_view text) {
             if (std::optional<std::uint64_t> id = number<std::uint64_t>(rest)) {
                 request.unsubscribe.push_back(*id);
                 understood = request.items.empty();
+            }
+        } else if (word == "dlc") {
+            if (std::optional<std::uint32_t> app = number<std::uint32_t>(rest)) {
+                request.dlc.push_back(*app);
+                understood = true;
+            }
+        } else if (word == "workshop" && request.workshop.empty()) {
+            if (std::optional<std::string> path = unescaped(rest); path && !path->empty()) {
+                request.workshop = pathFromUtf8(*path);
+                understood = true;
             }
         }
         if (!understood) {
@@ -280,6 +299,10 @@ std::optional<HelperRecord> parseRecord(std::string_view line) {
     } else if (word == "refused") {
         if (std::optional<std::size_t> item = number<std::size_t>(rest)) {
             return RefusedRecord{*item};
+        }
+    } else if (word == "lacks") {
+        if (std::optional<std::uint32_t> app = number<std::uint32_t>(rest)) {
+            return LacksDlcRecord{*app};
         }
     } else if (word == "subscribed") {
         if (std::optional<std::size_t> item = number<std::size_t>(rest)) {

@@ -5,16 +5,19 @@
 // The launcher writes a request on the helper's standard input and closes it:
 //     library PATH                    the Steam client library to load
 //     item ID named|unnamed           one per work-list item, in order; whether its mod has a name
+//     dlc APP                         one per DLC the server requires, by its app id: asked of
+//                                     the library before any download
+//     workshop PATH                   the Workshop folder, whose volume must hold the downloads
 //     unsubscribe ID                  instead of items: an item to unsubscribe the account from
 // The helper answers on its standard output, one record a line:
-//     velmora-workshop 1              first, the version of this exchange
+//     velmora-workshop 3              first, the version of this exchange
 //     call NAME                       before each call into the library ("load" and "unload"
 //                                     for the loader), so the launcher can time the call
 //     progress DONE TOTAL CURRENT PCT one poll cycle: CURRENT is the index in the request of
 //                                     the item named in the progress, or "-"
 //     subscribed ITEM                 the run subscribed the account to this item of the request,
 //                                     to which it was not subscribed before
-//     done | failed KIND TEXT | refused ITEM
+//     done | failed KIND TEXT | refused ITEM | lacks APP
 //                                     the outcome, before the library is shut down and unloaded
 // Texts (PATH, TEXT) escape a backslash, a line feed and a carriage return as \\, \n and \r.
 // Mod names never cross: the launcher holds them and names items by their index.
@@ -34,7 +37,7 @@
 
 namespace velmora {
 
-inline constexpr int helperExchangeVersion = 1;
+inline constexpr int helperExchangeVersion = 3;
 
 struct HelperRequest {
     struct Item {
@@ -43,6 +46,9 @@ struct HelperRequest {
     };
     std::filesystem::path library;
     std::vector<Item> items;
+    std::vector<std::uint32_t> dlc;
+    // Empty: the free space is not looked at.
+    std::filesystem::path workshop;
     std::vector<std::uint64_t> unsubscribe;
 };
 
@@ -69,11 +75,15 @@ struct FailedRecord {
 struct RefusedRecord {
     std::size_t item = 0;
 };
+// The account does not have the DLC `app` of the request; nothing was downloaded.
+struct LacksDlcRecord {
+    std::uint32_t app = 0;
+};
 struct SubscribedRecord {
     std::size_t item = 0;
 };
 using HelperRecord = std::variant<HelloRecord, CallRecord, ProgressRecord, DoneRecord, FailedRecord,
-                                  RefusedRecord, SubscribedRecord>;
+                                  RefusedRecord, LacksDlcRecord, SubscribedRecord>;
 
 // The progress record the page sees for a cycle the helper reported about `work`, the list its
 // request was made from: sane whatever the helper says. The total is the work list's length,

@@ -34,8 +34,8 @@ ProvisioningHooks launcherProvisioningHooks() {
     return hooks;
 }
 
-Status ensureMods(const std::vector<ModInfo>& mods) {
-    return ensureMods(mods, launcherProvisioningHooks());
+Status ensureMods(const std::vector<ModInfo>& mods, const std::vector<std::string>& dlc) {
+    return ensureMods(mods, dlc, launcherProvisioningHooks());
 }
 
 }  // namespace velmora

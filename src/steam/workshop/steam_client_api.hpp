@@ -10,10 +10,12 @@
 
 namespace velmora::steam_client {
 
-// The Workshop interface; only ever handed back to the library.
+// The Workshop and the Apps interfaces; only ever handed back to the library.
 struct ISteamUGC;
+struct ISteamApps;
 
 using PublishedFileId = std::uint64_t;
+using AppId = std::uint32_t;
 using SteamAPICall = std::uint64_t;
 
 using InitFunction = bool();
@@ -26,6 +28,8 @@ using UnsubscribeItemFunction = SteamAPICall(ISteamUGC*, PublishedFileId);
 using DownloadItemFunction = bool(ISteamUGC*, PublishedFileId, bool highPriority);
 using GetItemDownloadInfoFunction = bool(ISteamUGC*, PublishedFileId, std::uint64_t* downloaded,
                                          std::uint64_t* total);
+using AppsAccessorFunction = ISteamApps*();
+using IsDlcInstalledFunction = bool(ISteamApps*, AppId);
 
 inline constexpr std::string_view initName = "SteamAPI_Init";
 inline constexpr std::string_view shutdownName = "SteamAPI_Shutdown";
@@ -36,6 +40,10 @@ inline constexpr std::string_view unsubscribeItemName = "SteamAPI_ISteamUGC_Unsu
 inline constexpr std::string_view downloadItemName = "SteamAPI_ISteamUGC_DownloadItem";
 inline constexpr std::string_view getItemDownloadInfoName =
     "SteamAPI_ISteamUGC_GetItemDownloadInfo";
+// Whether a DLC is installed is asked only when a launch requires one; a library without these
+// cannot tell, and the launch goes on.
+inline constexpr std::string_view appsAccessorName = "SteamAPI_SteamApps_v008";
+inline constexpr std::string_view isDlcInstalledName = "SteamAPI_ISteamApps_BIsDlcInstalled";
 
 // Newest first: the first one the library exports and that yields an interface is used.
 inline constexpr std::array<std::string_view, 8> accessorNames = {

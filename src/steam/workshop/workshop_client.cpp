@@ -43,7 +43,10 @@ WorkshopClient::WorkshopClient(WorkshopClient&& other) noexcept
       subscribeItem_(other.subscribeItem_),
       downloadItem_(other.downloadItem_),
       getItemDownloadInfo_(other.getItemDownloadInfo_),
-      unsubscribeItem_(other.unsubscribeItem_) {}
+      unsubscribeItem_(other.unsubscribeItem_),
+      appsLooked_(other.appsLooked_),
+      apps_(other.apps_),
+      isDlcInstalled_(other.isDlcInstalled_) {}
 
 WorkshopClient::~WorkshopClient() {
     if (shutdown_ != nullptr) {
@@ -165,6 +168,24 @@ WorkshopClient::DownloadCounters WorkshopClient::downloadCounters(std::uint64_t 
     before(getItemDownloadInfoName);
     getItemDownloadInfo_(ugc_, id, &counters.downloaded, &counters.total);
     return counters;
+}
+
+std::optional<bool> WorkshopClient::dlcInstalled(AppId app) {
+    if (!appsLooked_) {
+        appsLooked_ = true;
+        auto accessor = library_.function<AppsAccessorFunction>(appsAccessorName);
+        auto isInstalled = library_.function<IsDlcInstalledFunction>(isDlcInstalledName);
+        if (accessor && isInstalled) {
+            before(appsAccessorName);
+            apps_ = (*accessor)();
+            isDlcInstalled_ = *isInstalled;
+        }
+    }
+    if (apps_ == nullptr) {
+        return std::nullopt;
+    }
+    before(isDlcInstalledName);
+    return isDlcInstalled_(apps_, app);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -48,6 +49,9 @@ class WorkshopClient {
         std::uint64_t total = 0;
     };
     DownloadCounters downloadCounters(std::uint64_t id) const;
+    // Whether the DLC `app` is installed for the account; nothing when the library has no Apps
+    // interface to ask.
+    std::optional<bool> dlcInstalled(steam_client::AppId app);
 
   private:
     WorkshopClient(platform::DynamicLibrary library, LibraryCallObserver beforeCall);
@@ -64,6 +68,10 @@ class WorkshopClient {
     steam_client::DownloadItemFunction* downloadItem_ = nullptr;
     steam_client::GetItemDownloadInfoFunction* getItemDownloadInfo_ = nullptr;
     steam_client::UnsubscribeItemFunction* unsubscribeItem_ = nullptr;
+    // Found on the first DLC question only, so a launch that needs no DLC calls nothing more.
+    bool appsLooked_ = false;
+    steam_client::ISteamApps* apps_ = nullptr;
+    steam_client::IsDlcInstalledFunction* isDlcInstalled_ = nullptr;
 };
 
 }  // namespace velmora

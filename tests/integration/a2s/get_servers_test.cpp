@@ -9,6 +9,7 @@
 #include <asio/error.hpp>
 #include <gtest/gtest.h>
 
+#include "core/json_writer.hpp"
 #include "fake_a2s_server.hpp"
 
 namespace velmora {
@@ -52,12 +53,23 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
     (*manifest)[1].Queue = 5;
     (*manifest)[1].TimeOfDay = "12:00";
     (*manifest)[1].FirstPersonOnly = (*manifest)[1].BattlEye = (*manifest)[1].Passworded = true;
+    (*manifest)[2].Pending = true;
 
+    // Each server is told as soon as its query ends: the silent one last, and as it is returned.
+    std::vector<std::pair<std::size_t, ServerStatus>> told;
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<ServerStatus> servers = getServers(manifest, {3, 200ms});
+    const std::vector<ServerStatus> servers = getServers(
+        manifest, {3, 200ms},
+        [&](std::size_t slot, const ServerStatus& status) { told.emplace_back(slot, status); });
     const auto took = std::chrono::steady_clock::now() - start;
 
     ASSERT_EQ(servers.size(), 3u);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2].first, 1u);
+    for (const auto& [slot, status] : told) {
+        EXPECT_EQ(toJson(status), toJson(servers[slot])) << slot;
+        EXPECT_FALSE(status.Pending) << slot;
+    }
     EXPECT_GE(took, 600ms);
     // A call that waited for its servers one after another would take 1.8 s at least; one that
     // ignored the limit, the default 6 s.

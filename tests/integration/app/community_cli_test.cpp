@@ -1,3 +1,5 @@
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,23 @@ TEST(CommunityCli, ReadsTheSiteNamedOnTheCommandLine) {
     EXPECT_NE(first.find("7/50    4        22:40"), std::string::npos) << first;
     EXPECT_TRUE(second.starts_with("Test #2")) << table.out;
     EXPECT_NE(second.find("нет"), std::string::npos) << second;
+
+    // The next run finds the site down and lists what this one was given, saying from when.
+    const std::filesystem::path copy = appData.folder() / "VelmoraLauncher" / "manifest.json";
+    ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+    const std::int64_t fetchedAt =
+        std::chrono::time_point_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(std::filesystem::last_write_time(copy)))
+            .time_since_epoch()
+            .count();
+    community->setReply("/launcher.json", {.status = 503, .reason = "Service Unavailable"});
+    Outcome offline = velmora(with({"call", "GetInfo"}));
+    ASSERT_EQ(offline.status, 0) << offline.err;
+    nlohmann::json earlier = nlohmann::json::parse(offline.out);
+    EXPECT_EQ(earlier["latestVersion"], "9.0.0");
+    EXPECT_EQ(earlier["earlierVisitAt"], fetchedAt);
+    Outcome offlineTable = velmora(with({"servers"}));
+    EXPECT_TRUE(offlineTable.out.find("Test #2") != std::string::npos) << offlineTable.out;
 }
 
 // The command as admins run it against one server: its own mod list, no community needed.

@@ -1,6 +1,7 @@
 #include "community/update.hpp"
 
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -52,7 +53,7 @@ class UpdateTest : public CommunityTest {
   protected:
     void SetUp() override {
         CommunityTest::SetUp();
-        if (IsSkipped()) {
+        if (HasFatalFailure()) {
             return;
         }
         folder = fs::temp_directory_path() /
@@ -197,12 +198,13 @@ TEST_F(UpdateTest, InstallsOnlyADownloadKnownToBeWhole) {
         Reply::Framing framing;
         std::optional<std::string> sha256;
         bool installed;
+        bool sizeAnnounced;
     };
     const Case cases[] = {
-        {"length", Reply::Framing::length, std::nullopt, true},
-        {"chunked", Reply::Framing::chunked, std::nullopt, true},
-        {"unframed", Reply::Framing::none, std::nullopt, false},
-        {"unframed with a checksum", Reply::Framing::none, digest, true},
+        {"length", Reply::Framing::length, std::nullopt, true, true},
+        {"chunked", Reply::Framing::chunked, std::nullopt, true, false},
+        {"unframed", Reply::Framing::none, std::nullopt, false, false},
+        {"unframed with a checksum", Reply::Framing::none, digest, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,18 +212,52 @@ TEST_F(UpdateTest, InstallsOnlyADownloadKnownToBeWhole) {
         community->setReply("/download", Reply{.body = fresh, .framing = c.framing});
         ManifestSnapshot manifest = offering("/download");
         manifest.downloadSha256 = c.sha256;
+        options.progress = std::make_shared<UpdateProgressRecord>();
 
         Status result = update(manifest);
 
+        const UpdateProgress progress = options.progress->get();
+        EXPECT_FALSE(progress.Active);
         if (c.installed) {
             ASSERT_TRUE(result.ok()) << result.error();
             EXPECT_TRUE(newLauncherInstalledAndStarted());
+            const auto size = static_cast<std::int64_t>(fresh.size());
+            EXPECT_EQ(progress.Received, size);
+            EXPECT_EQ(progress.Total, c.sizeAnnounced ? size : 0);
         } else {
             ASSERT_FALSE(result.ok());
             EXPECT_EQ(result.error(), "обновление отклонено: сервер не сообщил размер файла");
             EXPECT_TRUE(onlyTheOldLauncher());
         }
     }
+}
+
+// While the body arrives, what has arrived is published; however the update ends, it is no
+// longer under way.
+TEST_F(UpdateTest, PublishesTheDownloadsProgressWhileItRuns) {
+    options.progress = std::make_shared<UpdateProgressRecord>();
+    options.timeLimit = std::chrono::seconds(3);
+    community->setReply("/download", Reply{.body = fresh, .fault = Reply::Fault::stall});
+    auto updating = std::async(std::launch::async, [&] { return update(offering("/download")); });
+
+    const auto size = static_cast<std::int64_t>(fresh.size());
+    // The body is handed on in pieces of up to 64 KiB, and WinHTTP hands on only whole ones
+    // until the reply ends: of a stalled body longer than a piece (the Windows program is), all
+    // but the last piece is sure to arrive. The wait ends with the update, at its time limit.
+    constexpr std::int64_t piece = 64 * 1024;
+    const std::int64_t sure = size > piece ? size - piece : size;
+    UpdateProgress seen;
+    while ((seen = options.progress->get()).Received < sure &&
+           updating.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+    }
+    const Status result = updating.get();
+    EXPECT_TRUE(seen.Active);
+    EXPECT_GE(seen.Received, sure);
+    EXPECT_LE(seen.Received, size);
+    EXPECT_EQ(seen.Total, size + 1) << "as the stalled reply announced it";
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(options.progress->get().Active);
+    EXPECT_TRUE(onlyTheOldLauncher());
 }
 
 TEST_F(UpdateTest, RefusesADownloadOverTheSizeLimit) {
@@ -376,7 +412,9 @@ TEST_F(UpdateTest, TwoUpdatesInOneRunOfTheLauncher) {
     const fs::path result = folder / "results.txt";
     for (const auto& [name, value] : {std::pair{"VELMORA_TEST_SITE", community->baseUrl()},
                                       std::pair{"VELMORA_TEST_CA", community->caFile().string()},
-                                      std::pair{"VELMORA_TEST_RESULT", result.string()}}) {
+                                      std::pair{"VELMORA_TEST_RESULT", result.string()},
+                                      // where it keeps the manifest's copy
+                                      std::pair{"AppData", folder.string()}}) {
         platform::setEnvironmentVariable(name, value);
     }
 

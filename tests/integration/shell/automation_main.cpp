@@ -33,5 +33,5 @@ int main() {
     }
     std::clog << "velmora-launcher: ended" << std::endl;
     std::fflush(nullptr);
-    std::quick_exit(EXIT_SUCCESS);
+    std::quick_exit(ran ? EXIT_SUCCESS : EXIT_FAILURE);
 }

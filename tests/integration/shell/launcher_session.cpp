@@ -61,7 +61,11 @@ LauncherSession::~LauncherSession() {
     }
     driver_.reset();
     driverProcess_.reset();
-    display_.reset();
+    if (display_) {
+        // The next session starts a display of its own rather than look for this one.
+        display_.reset();
+        unsetenv("DISPLAY");
+    }
 }
 
 std::string LauncherSession::problem() const {

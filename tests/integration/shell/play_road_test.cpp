@@ -253,6 +253,7 @@ TEST_F(PlayRoad, ModdedServerFromPlayThroughTheDownloadToTheRunningGameAndBack) 
                     activity.value("state", "") == "Chernarus · 48/60" &&
                     activity.value("assets", nlohmann::json::object()).value("large_image", "") ==
                         "chernarus" &&
+                    // Milliseconds since 1970 outgrow an int: the default sets the type read.
                     activity.value("timestamps", nlohmann::json::object())
                             .value("start", std::int64_t{0}) > 0) {
                     return true;

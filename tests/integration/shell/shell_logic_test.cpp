@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/gtk/main_loop_queue.hpp"
+#include "shell/gtk/main_loop_schedule.hpp"
+#include "shell/ui_queue.hpp"
 
 namespace velmora::shell::gtk {
 namespace {
@@ -15,13 +16,12 @@ void dispatchPending() {
     }
 }
 
-TEST(MainLoopQueue, RunsWorkOnTheLoopOnlyWhileOpen) {
-    MainLoopQueue queue;
+TEST(MainLoopSchedule, RunsWorkOnTheLoopOnlyWhileOpen) {
+    UiQueue queue;
     std::atomic<int> ran{0};
     std::thread::id ranOn;
 
-    EXPECT_FALSE(queue.post([&] { ++ran; })) << "not open yet";
-    queue.open();
+    queue.open(mainLoopSchedule());
     std::thread worker([&] {
         EXPECT_TRUE(queue.post([&] {
             ranOn = std::this_thread::get_id();
@@ -35,9 +35,9 @@ TEST(MainLoopQueue, RunsWorkOnTheLoopOnlyWhileOpen) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
-TEST(MainLoopQueue, DropsWorkQueuedBeforeTheQuitAndPostedAfterIt) {
-    MainLoopQueue queue;
-    queue.open();
+TEST(MainLoopSchedule, DropsWorkQueuedBeforeTheQuitAndPostedAfterIt) {
+    UiQueue queue;
+    queue.open(mainLoopSchedule());
     std::atomic<int> ran{0};
     // A reply that raced the quit: queued, but the loop stops before it runs.
     ASSERT_TRUE(queue.post([&] { ++ran; }));

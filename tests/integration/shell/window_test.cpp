@@ -108,7 +108,9 @@ TEST_F(LauncherWindow, RefusesCallsFromAnotherOrigin) {
             .then((reply) => done("accepted " + reply), (error) => done("refused " + error));
         })");
     driver_->session("POST", "/frame", {{"id", nullptr}});
-    EXPECT_EQ(outcome, "refused Error: refused");
+    // The shell answers a refused message with nothing, as the Windows shell does; WebKit then
+    // settles the sender's promise with no value.
+    EXPECT_EQ(outcome, "accepted undefined");
     EXPECT_EQ(driver_->session("GET", "/url"), "velmora://app/index.html") << "still open";
     EXPECT_NE(readFile(folder_ / "driver.log")
                   .find("refused a bridge call from outside the launcher's page"),

@@ -61,7 +61,7 @@ TEST_F(LaunchTest, BattlEyeStartsInTheGamesPlaceWhereTheLauncherStartsTheGame) {
 TEST_F(LaunchTest, ModsAreProvisionedOnceThenLinkedAndNamedFirst) {
     steam.addWorkshopItem(steam.steamFolder(), "1559212036");
     std::vector<std::vector<ModInfo>> provisioned;
-    steps.ensureMods = [&](const std::vector<ModInfo>& mods) {
+    steps.ensureMods = [&](const std::vector<ModInfo>& mods, const std::vector<std::string>&) {
         provisioned.push_back(mods);
         return Status{};
     };
@@ -88,7 +88,7 @@ TEST_F(LaunchTest, ModsAreProvisionedOnceThenLinkedAndNamedFirst) {
 
 TEST_F(LaunchTest, WithoutModsNothingIsProvisionedOrLinked) {
     bool provisioned = false;
-    steps.ensureMods = [&](const std::vector<ModInfo>&) {
+    steps.ensureMods = [&](const std::vector<ModInfo>&, const std::vector<std::string>&) {
         provisioned = true;
         return Status{};
     };
@@ -106,7 +106,7 @@ TEST_F(LaunchTest, AFailedLaunchStartsNothingAndReportsNothing) {
     int reports = 0;
     steps.startReport = [&] { ++reports; };
     bool provisioned = false;
-    steps.ensureMods = [&](const std::vector<ModInfo>&) -> Status {
+    steps.ensureMods = [&](const std::vector<ModInfo>&, const std::vector<std::string>&) -> Status {
         provisioned = true;
         return Failure{"Steam не запущен — открой Steam и войди в аккаунт", ErrorKind::refused};
     };
@@ -135,7 +135,7 @@ TEST_F(LaunchTest, AFailedLaunchStartsNothingAndReportsNothing) {
 TEST_F(LaunchTest, HostileInputsAreRefusedBeforeAnythingIsDownloadedLinkedOrStarted) {
     steam.addWorkshopItem(steam.steamFolder(), "1");
     bool provisioned = false;
-    steps.ensureMods = [&](const std::vector<ModInfo>&) {
+    steps.ensureMods = [&](const std::vector<ModInfo>&, const std::vector<std::string>&) {
         provisioned = true;
         return Status{};
     };
@@ -169,7 +169,9 @@ TEST_F(LaunchTest, AModWithoutItsWorkshopFolderAfterProvisioningIsRefused) {
     steam.addWorkshopItem(steam.steamFolder(), "1");
     int reports = 0;
     steps.startReport = [&] { ++reports; };
-    steps.ensureMods = [](const std::vector<ModInfo>&) { return Status{}; };
+    steps.ensureMods = [](const std::vector<ModInfo>&, const std::vector<std::string>&) {
+        return Status{};
+    };
     Status refused = launch("Nick", {{"1", "CF"}, {"2", "Trader"}});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Мод «Trader» (2) не загружен: нет его папки «" +

@@ -276,7 +276,7 @@ TEST_F(LaunchTest, LongModListsGetCompactLinkNamesToStayUnderSteamsLimit) {
 
 TEST_F(LaunchTest, ACommandLineTooLongEvenSoFailsBeforeAnythingIsDownloadedOrLinked) {
     bool provisioned = false;
-    steps.ensureMods = [&](const std::vector<ModInfo>&) {
+    steps.ensureMods = [&](const std::vector<ModInfo>&, const std::vector<std::string>&) {
         provisioned = true;
         return Status{};
     };

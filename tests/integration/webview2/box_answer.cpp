@@ -28,7 +28,9 @@ BOOL CALLBACK visit(HWND window, LPARAM data) {
 
 }  // namespace
 
-std::optional<std::string> answerBox(DWORD processId, const std::string& title, int button) {
+std::optional<std::string> answerBox(
+    DWORD processId, const std::string& title, int button,
+    const std::function<void(const std::string& text)>& whileShown) {
     Search search{processId, platform::toWide(title)};
     for (int attempt = 0; attempt < 300 && search.found == nullptr; ++attempt) {
         EnumWindows(visit, reinterpret_cast<LPARAM>(&search));
@@ -42,8 +44,12 @@ std::optional<std::string> answerBox(DWORD processId, const std::string& title, 
     wchar_t text[1024]{};
     // A message box keeps its text in the static control with id 0xFFFF.
     GetDlgItemTextW(search.found, 0xFFFF, text, 1024);
+    std::string said = platform::fromWide(text);
+    if (whileShown) {
+        whileShown(said);
+    }
     PostMessageW(search.found, WM_COMMAND, static_cast<WPARAM>(button), 0);
-    return platform::fromWide(text);
+    return said;
 }
 
 }  // namespace velmora::testsupport

@@ -1,11 +1,13 @@
 // The whole WebView2 host path under Wine, against the stand-in runtime that the registry
 // values of a test key lead to: window creation, the start-up order, the page served from the
-// embedded files, the bridge gate, navigation refusals and the crash.
+// embedded files, the bridge gate, navigation refusals, minimising, start-up failures and the
+// crash.
 #include <windows.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "registry_fixture.hpp"
 #include "shell/page_files.hpp"
 #include "shell/webview2/webview2_shell.hpp"
+#include "shell/webview2/window_frame.hpp"
 
 namespace velmora::shell::webview2 {
 namespace {
@@ -42,7 +45,7 @@ class NoInstaller final : public RuntimeInstaller {
         asked = true;
         return false;
     }
-    void showError(std::string_view) override {}
+    void showError(std::string_view text) override { shown.emplace_back(text); }
     Result<fs::path> bootstrapperPath() override { return Failure{"unused"}; }
     Status download(const fs::path&) override { return Failure{"unused"}; }
     Status verify(const fs::path&) override { return Failure{"unused"}; }
@@ -50,6 +53,7 @@ class NoInstaller final : public RuntimeInstaller {
     void remove(const fs::path&) override {}
 
     bool asked = false;
+    std::vector<std::string> shown;
 };
 
 // The runtime's side, reached through the stand-in's exports once the shell has loaded it.
@@ -186,6 +190,7 @@ TEST_F(StandInRuntime, HostsThePageBehindTheGate) {
     Status ran = run();
     ASSERT_TRUE(ran) << ran.error();
     EXPECT_FALSE(installer.asked);
+    EXPECT_TRUE(installer.shown.empty());
     EXPECT_TRUE(shutdownRan);
     StandIn runtime;
     const std::string calls = runtime.read(runtime.calls);
@@ -193,9 +198,11 @@ TEST_F(StandInRuntime, HostsThePageBehindTheGate) {
 
     // The start-up order: environment with the profile folder, controller in our window, the
     // view set up, the script in place before the start page is loaded.
-    std::string appData = platform::environmentVariable("AppData").value_or("");
+    // The profile lies in the local application data, never in the roaming one.
+    std::string localAppData = platform::environmentVariable("LOCALAPPDATA").value_or("");
+    ASSERT_FALSE(localAppData.empty());
     std::vector<std::string> order = {
-        "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + appData +
+        "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + localAppData +
             "\\webview2_host_tests.exe no options",
         "CreateCoreWebView2Controller in \"VELMORA — DayZ Launcher\"",
         "settings.AreDefaultContextMenusEnabled=0",
@@ -294,13 +301,22 @@ TEST_F(StandInRuntime, ADeadBrowserProcessEndsTheLauncherWithStatusMinusOne) {
     EXPECT_EXIT(
         {
             std::thread([] {
-                std::optional<std::string> said =
-                    answerBox(GetCurrentProcessId(), "VELMORA — DayZ Launcher", IDOK);
-                if (said !=
-                    "The WebView2 process crashed and the application needs to be "
-                    "restarted.") {
-                    ExitProcess(3);
-                }
+                // Checked while the box is up: pressing it ends the process at once.
+                answerBox(GetCurrentProcessId(), "VELMORA — DayZ Launcher", IDOK,
+                          [](const std::string& said) {
+                              if (said !=
+                                  "The WebView2 process crashed and the application needs to "
+                                  "be restarted.") {
+                                  ExitProcess(3);
+                              }
+                              // The box's modal loop runs only once the runtime's handler has
+                              // returned.
+                              StandIn runtime;
+                              if (runtime.read(runtime.calls).find("handled processFailed") ==
+                                  std::string::npos) {
+                                  ExitProcess(4);
+                              }
+                          });
             }).detach();
             Status ran = run();
             std::exit(ran ? 0 : 2);
@@ -316,6 +332,109 @@ TEST_F(StandInRuntime, AnUnresponsivePageIsNoCrash) {
     Status ran = run();
     EXPECT_TRUE(ran) << ran.error();
     EXPECT_TRUE(shutdownRan);
+}
+
+// Each `controller.Bounds=` line of the stand-in's log, as left, top, right, bottom.
+std::vector<std::array<long, 4>> boundsIn(const std::string& calls) {
+    std::vector<std::array<long, 4>> all;
+    const std::string mark = "controller.Bounds=";
+    for (std::size_t at = calls.find(mark); at != std::string::npos;
+         at = calls.find(mark, at + 1)) {
+        std::array<long, 4> bounds{};
+        std::sscanf(calls.c_str() + at + mark.size(), "%ld,%ld,%ld,%ld", &bounds[0], &bounds[1],
+                    &bounds[2], &bounds[3]);
+        all.push_back(bounds);
+    }
+    return all;
+}
+
+TEST_F(StandInRuntime, MinimisedTheViewIsHiddenAndRestoredItShowsAgain) {
+    bool hidden = false;
+    bool shownAgain = false;
+    settings.startup = [&](ShellContext& context) {
+        StandIn runtime;
+        runtime.fire("completed", "", "");
+        context.minimise();
+        hidden = runtime.waitForCall("controller.IsVisible=0");
+        ShowWindowAsync(FindWindowW(L"VelmoraLauncherWindow", nullptr), SW_RESTORE);
+        for (int i = 0; i < 200 && !shownAgain; ++i) {
+            std::string calls = runtime.read(runtime.calls);
+            shownAgain = calls.find("controller.IsVisible=1",
+                                    calls.find("controller.IsVisible=0")) != std::string::npos;
+            Sleep(shownAgain ? 0 : 50);
+        }
+        context.quit();
+    };
+    Status ran = run();
+    ASSERT_TRUE(ran) << ran.error();
+    ASSERT_TRUE(hidden);
+    ASSERT_TRUE(shownAgain);
+
+    StandIn runtime;
+    const std::string calls = runtime.read(runtime.calls);
+    const std::size_t hiddenAt = calls.find("controller.IsVisible=0");
+    const std::size_t shownAt = calls.find("controller.IsVisible=1", hiddenAt);
+    std::vector<std::array<long, 4>> bounds = boundsIn(calls);
+    ASSERT_GE(bounds.size(), 2u) << calls;
+    for (const auto& [left, top, right, bottom] : bounds) {
+        EXPECT_LE(left, right) << calls;
+        EXPECT_LE(top, bottom) << calls;
+    }
+    // Minimised, nothing but the hiding; restored, the size first, then the view shown.
+    std::vector<std::array<long, 4>> whileHidden =
+        boundsIn(calls.substr(hiddenAt, shownAt - hiddenAt));
+    ASSERT_EQ(whileHidden.size(), 1u) << calls;
+    EXPECT_GT(whileHidden[0][2] - whileHidden[0][0], 900) << "the window's whole width again";
+}
+
+TEST_F(StandInRuntime, AThreadInAnotherComApartmentIsRefusedWithItsReason) {
+    bool started = false;
+    settings.startup = [&](ShellContext& context) {
+        started = true;
+        context.quit();
+    };
+    Status ran;
+    std::thread([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ran = run();
+        CoUninitialize();
+    }).join();
+    ASSERT_FALSE(ran);
+    EXPECT_TRUE(ran.error().starts_with(
+        "the window's thread is already in a multithreaded COM apartment, where the web view "
+        "cannot run: "))
+        << ran.error();
+    EXPECT_EQ(installer.shown, std::vector<std::string>{ran.error()}) << "the player sees why";
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(shutdownRan);
+    EXPECT_EQ(FindWindowW(L"VelmoraLauncherWindow", nullptr), nullptr);
+}
+
+TEST_F(StandInRuntime, ARuntimeThatRefusesTheEnvironmentEndsTheRunWithItsError) {
+    bool started = false;
+    settings.startup = [&](ShellContext&) { started = true; };
+    SetEnvironmentVariableW(L"VELMORA_STAND_IN_FAIL_ENVIRONMENT", L"1");
+    Status ran = run();
+    SetEnvironmentVariableW(L"VELMORA_STAND_IN_FAIL_ENVIRONMENT", nullptr);
+    ASSERT_FALSE(ran);
+    const std::string prefix = "the web view could not be created: environment: ";
+    EXPECT_TRUE(ran.error().starts_with(prefix)) << ran.error();
+    EXPECT_GT(ran.error().size(), prefix.size()) << "with the system's own text";
+    EXPECT_EQ(installer.shown, std::vector<std::string>{ran.error()}) << "the player sees why";
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(shutdownRan) << "the start-up hook never ran";
+    EXPECT_EQ(FindWindowW(L"VelmoraLauncherWindow", nullptr), nullptr) << "the window is gone";
+}
+
+TEST(WindowFrame, TheMaximisedOverhangFollowsTheWindowsDpi) {
+    // Windows doubles the frame at twice the DPI; Wine scales only part of it. The system
+    // DPI's metrics would give the same at both.
+    SIZE normal = maximisedOverhang(96);
+    SIZE doubled = maximisedOverhang(192);
+    ASSERT_GT(normal.cx, 0);
+    ASSERT_GT(normal.cy, 0);
+    EXPECT_GT(doubled.cx, normal.cx);
+    EXPECT_GT(doubled.cy, normal.cy);
 }
 
 }  // namespace

@@ -55,5 +55,5 @@ int main(int argc, char** argv) {
         std::cerr << "Error: " << ran.error() << std::endl;
     }
     std::fflush(nullptr);
-    std::_Exit(EXIT_SUCCESS);
+    std::_Exit(ran ? EXIT_SUCCESS : EXIT_FAILURE);
 }

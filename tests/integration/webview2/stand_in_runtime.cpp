@@ -2,8 +2,9 @@
 // which has no runtime. Its environment-creation export hands out small COM objects that
 // implement the shell's own interface declarations and record every call the shell makes; the
 // test drives the runtime's side (page requests, messages, navigations, a crash) through the
-// Fire export, on the window's thread as the real runtime would. It cannot prove that the
-// declarations match the real runtime, only that the shell uses them as intended.
+// Fire export, on the window's thread as the real runtime would; with the environment variable
+// VELMORA_STAND_IN_FAIL_ENVIRONMENT set it refuses the environment instead. It cannot prove that
+// the declarations match the real runtime, only that the shell uses them as intended.
 #include <windows.h>
 
 #include <atomic>
@@ -21,6 +22,9 @@
 
 namespace velmora::shell::webview2 {
 namespace {
+
+// Set, the environment is refused as a runtime whose browser process cannot start refuses it.
+constexpr const wchar_t* failEnvironmentVariable = L"VELMORA_STAND_IN_FAIL_ENVIRONMENT";
 
 std::mutex logLock;
 std::vector<std::string> calls;
@@ -517,7 +521,12 @@ class Controller final : public Object<ICoreWebView2Controller2> {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Bounds(RECT*) override { return unexpected("get_Bounds"); }
-    HRESULT STDMETHODCALLTYPE put_Bounds(RECT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+        record("controller.Bounds=" + std::to_string(bounds.left) + "," +
+               std::to_string(bounds.top) + "," + std::to_string(bounds.right) + "," +
+               std::to_string(bounds.bottom));
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) override {
         return unexpected("get_ZoomFactor");
     }
@@ -616,8 +625,7 @@ class Environment final : public Object<ICoreWebView2Environment> {
     }
 };
 
-LRESULT fire(const std::string& event, const std::string& first, const std::string& second) {
-    record("fire " + event + " " + first);
+LRESULT fireEvent(const std::string& event, const std::string& first, const std::string& second) {
     if (event == "navigation" || event == "frameNavigation") {
         auto* handler = theView->handler<ICoreWebView2NavigationStartingEventHandler>(
             event == "navigation" ? "NavigationStarting" : "FrameNavigationStarting");
@@ -665,6 +673,15 @@ LRESULT fire(const std::string& event, const std::string& first, const std::stri
     return -1;
 }
 
+// Runs the shell's handler for `event`, recording when it was fired and when the handler
+// returned.
+LRESULT fire(const std::string& event, const std::string& first, const std::string& second) {
+    record("fire " + event + " " + first);
+    LRESULT result = fireEvent(event, first, second);
+    record("handled " + event);
+    return result;
+}
+
 }  // namespace
 }  // namespace velmora::shell::webview2
 
@@ -686,10 +703,15 @@ __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOpti
     messageWindow = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                     nullptr, type.hInstance, nullptr);
     done->AddRef();
-    later([done] {
-        auto* environment = new Environment();
-        done->Invoke(S_OK, environment);
-        environment->Release();
+    // A runtime that cannot start its browser process says so when the environment is due.
+    wchar_t failure[32]{};
+    bool fails = GetEnvironmentVariableW(failEnvironmentVariable, failure, 32) > 0;
+    later([done, fails] {
+        auto* environment = fails ? nullptr : new Environment();
+        done->Invoke(fails ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) : S_OK, environment);
+        if (environment != nullptr) {
+            environment->Release();
+        }
         done->Release();
     });
     return S_OK;

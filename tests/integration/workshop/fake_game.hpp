@@ -81,7 +81,7 @@ inline HelperRequest requestFor(const FakeGame& game, const std::vector<ModInfo>
 // when the run pauses, so that a run that would wait 30 minutes takes no time and the same
 // number of cycles on every machine. Records what the run reports: its progress as the page
 // would see it ("DONE/TOTAL NAME PCT%") and its outcome ("done", "failed: TEXT",
-// "refused: INDEX"); calls into the library are left to the fake's journal.
+// "refused: INDEX", "lacks: APP"); calls into the library are left to the fake's journal.
 struct RunRecorder {
     explicit RunRecorder(std::vector<ModInfo> mods) {
         for (const ModInfo& info : mods) {
@@ -107,6 +107,8 @@ struct RunRecorder {
                 failure = failed->failure;
             } else if (const auto* refused = std::get_if<RefusedRecord>(&record)) {
                 outcome = "refused: " + std::to_string(refused->item);
+            } else if (const auto* lacks = std::get_if<LacksDlcRecord>(&record)) {
+                outcome = "lacks: " + std::to_string(lacks->app);
             } else if (const auto* newly = std::get_if<SubscribedRecord>(&record)) {
                 subscribed.push_back(newly->item);
             }

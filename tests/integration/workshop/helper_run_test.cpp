@@ -174,12 +174,17 @@ TEST(ProvisioningThroughTheHelper, AHangAfterTheModsAreInPlaceDoesNotFailTheLaun
         std::vector<std::string> journal = game.journal();
         return journal.empty() ? std::string() : journal.back();
     };
-    // Bounded by the limit: the helper is ended once it has passed.
+    // Both loops are bounded by the limit: the helper is ended once it has passed. The launcher
+    // may handle the helper's "done" a moment after the helper has gone on into the shutdown.
     while (running.wait_for(10ms) != std::future_status::ready &&
            lastCall() != "SteamAPI_Shutdown hang") {
     }
     ASSERT_EQ(lastCall(), "SteamAPI_Shutdown hang");
-    EXPECT_EQ(describe(getModProgress()), "inactive") << "the record waited for the shutdown";
+    while (running.wait_for(10ms) != std::future_status::ready &&
+           describe(getModProgress()) != "inactive") {
+    }
+    EXPECT_EQ(running.wait_for(0s), std::future_status::timeout)
+        << "the record waited for the shutdown";
 
     Status status = running.get();
 

@@ -46,7 +46,10 @@ class LaunchWithMods : public LaunchTest {
     }
 
     void script(std::map<std::uint64_t, std::string> items) const {
-        fake_steam_client::writeScript(pathFromUtf8(gameFolder), Script{.items = std::move(items)});
+        script(Script{.items = std::move(items)});
+    }
+    void script(const Script& whole) const {
+        fake_steam_client::writeScript(pathFromUtf8(gameFolder), whole);
     }
     std::vector<std::string> journal() const {
         return fake_steam_client::readJournal(pathFromUtf8(gameFolder));
@@ -84,18 +87,21 @@ TEST_F(LaunchWithMods, ThePageSeesTheDownloadThenTheGameStartsAndIsReported) {
     std::vector<std::string> seenByPage;
     std::vector<std::string> atReturn;
     std::optional<App> app;
-    addGameServices(services, settings, [&](const std::vector<ModInfo>& wanted) {
-        // The launcher's own hooks: the helper beside this program, as beside the launcher.
-        ProvisioningHooks hooks = launcherProvisioningHooks();
-        hooks.published = [&](const ModProgress&) {
-            seenByPage.push_back(describe(app->GetModProgress()));
-        };
-        Status provisioned = ensureMods(wanted, hooks);
-        // Steam must be let go before it is asked to start the game.
-        atReturn = {journal().back(),
-                    testsupport::readStandInRecord(record) ? "started" : "not started"};
-        return provisioned;
-    });
+    addGameServices(services, settings,
+                    [&](const std::vector<ModInfo>& wanted, const std::vector<std::string>&) {
+                        // The launcher's own hooks: the helper beside this program, as beside the
+                        // launcher.
+                        ProvisioningHooks hooks = launcherProvisioningHooks();
+                        hooks.published = [&](const ModProgress&) {
+                            seenByPage.push_back(describe(app->GetModProgress()));
+                        };
+                        Status provisioned = ensureMods(wanted, hooks);
+                        // Steam must be let go before it is asked to start the game.
+                        atReturn = {journal().back(), testsupport::readStandInRecord(record)
+                                                          ? "started"
+                                                          : "not started"};
+                        return provisioned;
+                    });
     services.getModProgress = [] { return getModProgress(); };
     app.emplace(services);
 
@@ -188,6 +194,94 @@ TEST_F(LaunchWithMods, TheCommandLineShowsTheDownloadWhileTheLauncherWaits) {
     Outcome progress = call({"GetModProgress"});
     ASSERT_EQ(progress.status, 0) << progress.err;
     EXPECT_EQ(nlohmann::json::parse(progress.out)["active"], false);
+}
+
+// The server's own list differs from the manifest's: its mods are downloaded and linked in its
+// order, under the manifest's names where the ids match, and a private mod it needs is looked
+// for in the game folder.
+TEST_F(LaunchWithMods, TheServersOwnListIsDownloadedAndLinkedInItsOrder) {
+    steam.addWorkshopItem(steam.steamFolder(), "1003");
+    script({{1001, "4"}, {1002, "0 4"}, {1003, "0 16@5/10 4"}});
+    AppServices services = launcherServices(settings);
+    App app(services);
+    const ServerRules rules{
+        {{"1002", "server-b"}, {"", "Private"}, {"1003", "C"}, {"1001", "a"}}, {}, ""};
+
+    Status refused = app.LaunchGameWithRules("127.0.0.1", 2302, "Ann", mods, rules);
+
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(),
+              "Сервер требует мод «Private», которого нет в Steam Workshop, и в папке игры («" +
+                  pathToUtf8(pathFromUtf8(gameFolder)) +
+                  "») его тоже нет. Получите этот мод у администрации сервера и положите его в "
+                  "папку игры");
+    EXPECT_TRUE(journal().empty()) << "the library was loaded for a launch that cannot start";
+
+    std::filesystem::create_directory(pathFromUtf8(gameFolder) / "@Private");
+    Status launched = app.LaunchGameWithRules("127.0.0.1", 2302, "Ann", mods, rules);
+
+    ASSERT_TRUE(launched.ok()) << launched.error();
+    std::vector<std::string> subscribed;
+    for (const std::string& line : journal()) {
+        if (line.starts_with("SubscribeItem")) {
+            subscribed.push_back(line);
+        }
+    }
+    EXPECT_THAT(subscribed, ElementsAre("SubscribeItem 1002", "SubscribeItem 1003"));
+    std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
+    ASSERT_TRUE(started);
+    std::string modParam = testsupport::runsUnderWine()
+                               ? "-mod=" + workshopFolder("1002") + ";" + workshopFolder("1003") +
+                                     ";" + workshopFolder("1001")
+                               : "-mod=@B;@C;@A";
+    EXPECT_EQ(started->arguments, received({modParam, "-connect=127.0.0.1", "-port=2302",
+                                            "-nolauncher", "-world=empty", "-name=Ann"}));
+    services.finishPendingWork();
+}
+
+// The refusals that come from the library, before anything is downloaded or started: a DLC the
+// account lacks, and downloads larger than any disk.
+TEST_F(LaunchWithMods, RefusesAMissingDlcAndDownloadsThatCannotFit) {
+    struct Case {
+        const char* name;
+        Script script;
+        std::vector<std::string> dlc;
+        std::string message;  // the whole message, or its beginning when it ends in "…"
+    };
+    const Case cases[] = {
+        {"Frostline missing",
+         Script{.items = {{1001, "0 4"}, {1002, "4"}}, .dlc = {1151700}},
+         {"Livonia", "Frostline"},
+         "Сервер требует DLC «Frostline», а в вашем аккаунте Steam его нет. Купите его в "
+         "магазине Steam (https://store.steampowered.com/app/2968040) и попробуйте снова"},
+        {"four exbibytes to download",
+         Script{.items = {{1001, "0 16@0/4611686018427387904"}, {1002, "4"}}},
+         {},
+         "Для загрузки модов нужно 4294967296,0 ГБ свободного места, а на диске с папкой модов "
+         "Steam («…"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        script(test.script);
+        AppServices services = launcherServices(settings);
+        App app(services);
+
+        Status refused = app.LaunchGameWithRules("127.0.0.1", 2302, "Ann", mods,
+                                                 ServerRules{mods, test.dlc, ""});
+
+        ASSERT_FALSE(refused.ok());
+        if (test.message.ends_with("…")) {
+            EXPECT_THAT(refused.error(),
+                        ::testing::StartsWith(test.message.substr(0, test.message.size() - 3)));
+            EXPECT_THAT(refused.error(), ::testing::HasSubstr(pathToUtf8(
+                                             pathFromUtf8(workshopFolder("1001")).parent_path())));
+        } else {
+            EXPECT_EQ(refused.error(), test.message);
+        }
+        EXPECT_EQ(journal().back(), "unload");
+        EXPECT_FALSE(testsupport::readStandInRecord(record)) << "the game was started";
+        EXPECT_EQ(describe(app.GetModProgress()), "inactive");
+    }
 }
 
 }  // namespace

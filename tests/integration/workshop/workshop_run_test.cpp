@@ -139,7 +139,7 @@ TEST(WorkshopRun, ReportsTheSubscriptionsItMadeAndUnsubscribesOnRequest) {
 
     const std::size_t before = game.journal().size();
     RunRecorder removal({});
-    runUnsubscribe(HelperRequest{game.library(), {}, {1001, 1004}}, removal.hooks);
+    runUnsubscribe(HelperRequest{game.library(), {}, {}, {}, {1001, 1004}}, removal.hooks);
     EXPECT_EQ(removal.outcome, "done");
     std::vector<std::string> journal = game.journal();
     journal.erase(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(before));
@@ -349,6 +349,143 @@ TEST(WorkshopRun, GivesUpEarlyOnAModSteamRefusesToDownload) {
         EXPECT_THAT(std::vector(journal.end() - 2, journal.end()),
                     ElementsAre("SteamAPI_Shutdown", "unload"));
     }
+}
+
+// A DLC the account lacks ends the run before anything is subscribed or downloaded; one the
+// library cannot be asked about lets the run go on.
+TEST(WorkshopRun, AsksForEachRequiredDlcBeforeAnyDownload) {
+    struct Case {
+        const char* name;
+        Variant variant;
+        std::set<std::uint32_t> installed;
+        std::string outcome;
+        std::vector<std::string> dlcCalls;
+    };
+    const Case cases[] = {
+        {"the second DLC is missing",
+         Variant::full,
+         {1151700},
+         "lacks: 2968040",
+         {"SteamAPI_SteamApps_v008", "BIsDlcInstalled 1151700 -> 1",
+          "BIsDlcInstalled 2968040 -> 0"}},
+        {"both installed",
+         Variant::full,
+         {1151700, 2968040},
+         "done",
+         {"SteamAPI_SteamApps_v008", "BIsDlcInstalled 1151700 -> 1",
+          "BIsDlcInstalled 2968040 -> 1"}},
+        {"a library without the Apps interface cannot tell", Variant::legacy, {}, "done", {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FakeGame game(test.variant);
+        // The legacy build has no callbacks to move an item on: its item is installed already.
+        const bool legacy = test.variant == Variant::legacy;
+        game.write(
+            Script{.handleFrom = legacy ? "SteamAPI_SteamUGC_v014" : "SteamAPI_SteamUGC_v021",
+                   .items = {{1001, legacy ? "4" : "0 4"}},
+                   .dlc = test.installed});
+        RunRecorder run(alpha);
+        HelperRequest request = requestFor(game, alpha);
+        request.dlc = {1151700, 2968040};
+
+        runProvisioning(request, run.hooks);
+
+        EXPECT_EQ(run.outcome, test.outcome);
+        std::vector<std::string> journal = game.journal();
+        std::vector<std::string> dlcCalls;
+        for (const std::string& line : journal) {
+            if (line.starts_with("BIsDlc") || line.starts_with("SteamAPI_SteamApps")) {
+                dlcCalls.push_back(line);
+            }
+        }
+        EXPECT_THAT(dlcCalls, ElementsAreArray(test.dlcCalls));
+        EXPECT_EQ(countStarting(journal, "SubscribeItem"),
+                  test.outcome == "done" && !legacy ? 1u : 0u);
+        EXPECT_EQ(journal.back(), "unload");
+    }
+}
+
+// The free space is read each time another item's size becomes known, and a download that
+// cannot fit stops with how much is needed, how much there is, and where.
+TEST(WorkshopRun, StopsWhenTheDownloadsCannotFitOnTheWorkshopVolume) {
+    constexpr std::uint64_t gigabyte = 1024ull * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::map<std::uint64_t, std::string> items;
+        std::uint64_t free;
+        std::string outcome;
+        std::size_t freeReads;
+    };
+    const Case cases[] = {
+        {"the first size alone is too much: stops in the first cycle",
+         {{1001, "0 16@0/5368709120"}, {1002, "0"}},
+         4 * gigabyte,
+         "failed: Для загрузки модов нужно 5,0 ГБ свободного места, а на диске с папкой модов "
+         "Steam («{workshop}») свободно 4,0 ГБ. Освободите место на этом диске и попробуйте снова",
+         1},
+        {"each size fits alone, not together; what is downloaded already counts as there",
+         {{1001, "0 16@1073741824/3221225472"}, {1002, "0 32 32@0/2147483648"}},
+         3 * gigabyte + 1,
+         "failed: Для загрузки модов нужно 4,0 ГБ свободного места, а на диске с папкой модов "
+         "Steam («{workshop}») свободно 3,0 ГБ. Освободите место на этом диске и попробуйте снова",
+         2},
+        {"enough room: the run goes on and reads the space once per size",
+         {{1001, "0 16@0/300000000 4"}, {1002, "0 32@0/200000000 4"}},
+         600000000,
+         "done",
+         1},
+        {"a finished item no longer counts",
+         {{1001, "0 16@0/300000000 4"}, {1002, "0 32 32 32@0/400000000 4"}},
+         500000000,
+         "done",
+         2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FakeGame game;
+        game.write(Script{.items = test.items});
+        const std::vector<ModInfo> mods = {{"1001", "Alpha"}, {"1002", "Bravo"}};
+        RunRecorder run(mods);
+        HelperRequest request = requestFor(game, mods);
+        request.workshop = game.folder() / "workshop";
+        std::vector<std::filesystem::path> asked;
+        run.hooks.freeSpace = [&](const std::filesystem::path& folder) {
+            asked.push_back(folder);
+            return std::optional<std::uint64_t>(test.free);
+        };
+
+        runProvisioning(request, run.hooks);
+
+        EXPECT_EQ(run.outcome, replaced(test.outcome, "{workshop}", pathToUtf8(request.workshop)));
+        EXPECT_EQ(asked.size(), test.freeReads);
+        EXPECT_EQ(asked.front(), request.workshop);
+        EXPECT_EQ(game.journal().back(), "unload");
+    }
+}
+
+TEST(WorkshopRun, SizesAreShownAsAPlayerReadsThem) {
+    const std::tuple<std::uint64_t, bool, const char*> cases[] = {
+        {0, false, "0 МБ"},
+        {1, true, "1 МБ"},
+        {350 * 1024 * 1024 + 1, false, "350 МБ"},
+        {350 * 1024 * 1024 + 1, true, "351 МБ"},
+        {1024ull * 1024 * 1024, true, "1,0 ГБ"},
+        {1024ull * 1024 * 1024 + 1, true, "1,1 ГБ"},
+        {1024ull * 1024 * 1024 - 1, true, "1024 МБ"},
+        {1024ull * 1024 * 1024 * 3 / 2, false, "1,5 ГБ"},
+        {18446744073709551615ull, true, "17179869184,0 ГБ"},
+    };
+    for (const auto& [bytes, up, shown] : cases) {
+        EXPECT_EQ(shownSize(bytes, up), shown) << bytes;
+    }
+}
+
+TEST(WorkshopRun, FreeSpaceIsReadOnTheNearestFolderThatExists) {
+    const std::filesystem::path here = std::filesystem::temp_directory_path();
+    std::optional<std::uint64_t> free = volumeFreeSpace(here / "not" / "made" / "yet");
+    ASSERT_TRUE(free.has_value());
+    EXPECT_GT(*free, 0u);
 }
 
 }  // namespace

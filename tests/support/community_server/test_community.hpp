@@ -55,6 +55,15 @@ class TestCommunity {
     // Null with `whyNot` filled when no service can be had in this environment; the test then
     // fails rather than skips, since a lane without the service would test far less than it says.
     static std::unique_ptr<TestCommunity> open(std::string& whyNot);
+    // The one service of this process, opened on first use and kept until the process ends;
+    // null with `whyNot` filled as open() would.
+    // (Inline: open() lives in a library linked after this one's.)
+    static TestCommunity* shared(std::string& whyNot) {
+        static std::string whyNone;
+        static std::unique_ptr<TestCommunity> one = open(whyNone);
+        whyNot = whyNone;
+        return one.get();
+    }
 
     // https://127.0.0.1:<port>, no trailing slash.
     virtual std::string baseUrl() = 0;

@@ -1,6 +1,7 @@
 // A stand-in for the Steam client library: the exports provisioning calls, answering from the
 // script a test wrote beside it and writing every call to a journal beside it. Variants leave
-// exports out (FAKE_STEAM_NO_INIT, FAKE_STEAM_LEGACY, FAKE_STEAM_NO_DOWNLOAD_ITEM).
+// exports out (FAKE_STEAM_NO_INIT, FAKE_STEAM_LEGACY, FAKE_STEAM_NO_DOWNLOAD_ITEM; the legacy one
+// has no Apps interface either).
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +111,11 @@ FakeSteam fake;
     return std::string(name) + "=" + environmentValue(name);
 }
 
+[[maybe_unused]] ISteamApps* appsHandle() {
+    static char apps = 0;
+    return reinterpret_cast<ISteamApps*>(&apps);
+}
+
 ISteamUGC* accessor(std::string_view name) {
     fake.write(std::string(name));
     return name == fake.script.handleFrom ? FakeSteam::handle() : nullptr;
@@ -173,6 +179,20 @@ FAKE_EXPORT ISteamUGC* SteamAPI_SteamUGC_v015() {
 static_assert(std::is_same_v<decltype(SteamAPI_Shutdown), ShutdownFunction>);
 static_assert(std::is_same_v<decltype(SteamAPI_RunCallbacks), RunCallbacksFunction>);
 static_assert(std::is_same_v<decltype(SteamAPI_SteamUGC_v021), AccessorFunction>);
+
+FAKE_EXPORT ISteamApps* SteamAPI_SteamApps_v008() {
+    fake.write("SteamAPI_SteamApps_v008");
+    return appsHandle();
+}
+
+FAKE_EXPORT bool SteamAPI_ISteamApps_BIsDlcInstalled(ISteamApps* self, AppId app) {
+    const bool installed = self == appsHandle() && fake.script.dlc.contains(app);
+    fake.write("BIsDlcInstalled " + std::to_string(app) + " -> " + (installed ? "1" : "0"));
+    return installed;
+}
+static_assert(std::is_same_v<decltype(SteamAPI_SteamApps_v008), AppsAccessorFunction>);
+static_assert(
+    std::is_same_v<decltype(SteamAPI_ISteamApps_BIsDlcInstalled), IsDlcInstalledFunction>);
 #endif
 
 FAKE_EXPORT ISteamUGC* SteamAPI_SteamUGC_v014() {

@@ -31,7 +31,8 @@ void holdPhases(const std::filesystem::path& folder, std::optional<std::size_t> 
 
 // Every call the library saw since the script was written, one line each: "SteamAPI_Init
 // SteamAppId=… SteamGameId=…", the accessor names, "GetItemState ID -> STATE",
-// "SubscribeItem ID", "DownloadItem ID high" (followed by " refused" when the script refuses
+// "SubscribeItem ID", "SteamAPI_SteamApps_v008", "BIsDlcInstalled APP -> 0|1",
+// "DownloadItem ID high" (followed by " refused" when the script refuses
 // it), "GetItemDownloadInfo ID", "SteamAPI_RunCallbacks", "SteamAPI_Shutdown", "unload" when
 // the library was unloaded, and "NAME ACTION" just before the script's fault strikes. An item
 // call with another interface than the one handed out ends in " wrong-interface".

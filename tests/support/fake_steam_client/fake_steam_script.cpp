@@ -51,6 +51,9 @@ std::string formatScript(const Script& script) {
     for (std::uint64_t id : script.refused) {
         out << "refuse " << id << "\n";
     }
+    for (std::uint32_t app : script.dlc) {
+        out << "dlc " << app << "\n";
+    }
     return out.str();
 }
 
@@ -72,6 +75,8 @@ Script parseScript(std::string_view text) {
             script.fault = Fault{std::string(words[1]), std::string(words[2])};
         } else if (words.size() == 2 && words[0] == "refuse") {
             script.refused.insert(number(words[1]));
+        } else if (words.size() == 2 && words[0] == "dlc") {
+            script.dlc.insert(static_cast<std::uint32_t>(number(words[1])));
         }
     }
     return script;

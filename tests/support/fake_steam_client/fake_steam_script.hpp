@@ -26,6 +26,8 @@ namespace velmora::fake_steam_client {
 // The library misbehaves as closed libraries do when told to: the first call of `fault.call`
 // (an exported function's name) exits the process, aborts it, crashes it or never returns; and
 // DownloadItem refuses the items listed in `refused`, as Steam does for a removed item.
+// Every build but the legacy one exports the Apps interface, whose BIsDlcInstalled answers from
+// `dlc`.
 struct Fault {
     std::string call;
     std::string action;  // "exit" (code 7), "abort", "crash" or "hang"
@@ -39,6 +41,8 @@ struct Script {
     std::map<std::uint64_t, std::string> items;
     Fault fault;
     std::set<std::uint64_t> refused;
+    // The DLC app ids BIsDlcInstalled answers true for; every other one is not installed.
+    std::set<std::uint32_t> dlc;
 };
 
 struct Phase {

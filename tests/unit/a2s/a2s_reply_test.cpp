@@ -143,6 +143,7 @@ TEST(A2SInfoLaterFields, ReadsThePasswordAndTheKeywordsAfterTheExtraData) {
     EXPECT_EQ(info->Players, 10);
     EXPECT_EQ(info->Max, 60);
     EXPECT_TRUE(info->Passworded);
+    EXPECT_EQ(info->GamePort, 2302);
     EXPECT_EQ(info->Queue, 7);
     EXPECT_EQ(info->TimeOfDay, "21:05");
     EXPECT_TRUE(info->FirstPersonOnly);
@@ -156,6 +157,7 @@ TEST(A2SInfoLaterFields, ReadsThePasswordAndTheKeywordsAfterTheExtraData) {
         ASSERT_TRUE(cut.ok()) << size << ": " << cut.error();
         EXPECT_EQ(cut->Max, 60) << size;
         EXPECT_EQ(cut->Passworded, size > afterMax + 3) << size;
+        EXPECT_TRUE(cut->GamePort == 0 || cut->GamePort == 2302) << size;
         EXPECT_TRUE(cut->Queue == 0 || cut->Queue == 7) << size;
         EXPECT_TRUE(cut->TimeOfDay.empty() || cut->TimeOfDay == "21:05") << size;
         if (reply.compare(size - 1, 1, ",") == 0 && reply.compare(size - 5, 4, "lqs7") == 0) {

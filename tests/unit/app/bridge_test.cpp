@@ -43,6 +43,11 @@ struct FakeCommunity {
             server.Port = 2302;
             return std::vector{server};
         };
+        services.getListProgress = [services] {
+            ListProgress progress{true, services.getServers(), 1765903200};
+            progress.Servers[0].Pending = true;
+            return progress;
+        };
         services.getServerRules = [](const std::string& host,
                                      std::int64_t queryPort) -> Result<ServerRules> {
             if (queryPort != 27016) {
@@ -51,6 +56,7 @@ struct FakeCommunity {
             return ServerRules{{{"1559212036", "CF"}, {"", "Private <pack>"}}, {"Frostline"}, ""};
         };
         services.getInfo = [] { return LauncherInfo{"1.4.0", "1.5.0", true, "https://x/", {}}; };
+        services.getUpdateProgress = [] { return UpdateProgress{true, 1 << 20, 0}; };
         services.launchGame = [this](const std::string& host, std::int64_t port,
                                      const std::string& nick, const List<ModInfo>& mods) {
             launches.push_back({host, port, nick, mods});
@@ -84,8 +90,17 @@ TEST(Bridge, CallsReplyByTheContract) {
          R"("battlEye":false,"passworded":false}]})"},
         {R"({"id":2,"method":"GetInfo","args":[]})",
          R"({"id":2,"ok":true,"result":{"currentVersion":"1.4.0","latestVersion":"1.5.0",)"
-         R"("updateAvailable":true,"downloadUrl":"https://x/","news":null}})"},
+         R"("updateAvailable":true,"downloadUrl":"https://x/","news":null,"earlierVisitAt":0}})"},
         {R"({"id":3,"method":"IsGameRunning","args":[]})", R"({"id":3,"ok":true,"result":true})"},
+        // Only a server still asked says so.
+        {R"({"id":3,"method":"GetListProgress","args":[]})",
+         R"({"id":3,"ok":true,"result":{"active":true,"servers":[{"label":"Velmora Lite #1",)"
+         R"("category":"","host":"127.0.0.1","port":2302,"query":0,"online":false,"name":"",)"
+         R"("map":"","players":0,"max":0,"pingMs":0,"queue":0,"timeOfDay":"",)"
+         R"("firstPersonOnly":false,"battlEye":false,"passworded":false,"pending":true}],)"
+         R"("earlierVisitAt":1765903200}})"},
+        {R"({"id":3,"method":"GetUpdateProgress","args":[]})",
+         R"({"id":3,"ok":true,"result":{"active":true,"received":1048576,"total":0}})"},
         {R"({"id":4,"method":"GetModProgress","args":[]})",
          R"({"id":4,"ok":true,"result":{"active":true,"done":1,"total":2,)"
          R"("current":"CF \u003cmod\u003e","pct":40}})"},
@@ -174,7 +189,11 @@ TEST(Bridge, MethodsWhosePartsAreMissing) {
         {"GetServers", "[]", R"("ok":true,"result":[])"},
         {"GetInfo", "[]",
          R"("ok":true,"result":{"currentVersion":"","latestVersion":"","updateAvailable":false,)"
-         R"("downloadUrl":"","news":null})"},
+         R"("downloadUrl":"","news":null,"earlierVisitAt":0})"},
+        {"GetListProgress", "[]",
+         R"("ok":true,"result":{"active":false,"servers":[],"earlierVisitAt":0})"},
+        {"GetUpdateProgress", "[]",
+         R"("ok":true,"result":{"active":false,"received":0,"total":0})"},
         {"IsGameRunning", "[]", R"("ok":true,"result":false)"},
         {"GetSteamUser", "[]", R"("ok":true,"result":{"steamId":"","nick":"","avatar":""})"},
         {"GetModProgress", "[]",
@@ -249,20 +268,26 @@ TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
             "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
-TEST(Bridge, BindsExactlyTheNineteenMethods) {
+TEST(Bridge, BindsExactlyTheTwentySevenMethods) {
     std::vector<std::pair<std::string, std::size_t>> table;
     for (const BoundMethod& method : boundMethods()) {
         table.emplace_back(method.name, method.arity);
     }
     std::vector<std::pair<std::string, std::size_t>> expected{
-        {"GetServers", 0},           {"GetServerRules", 2},   {"GetInfo", 0},
-        {"PerformUpdate", 0},        {"LaunchGame", 4},       {"DetectGame", 0},
-        {"IsGameRunning", 0},        {"StopGame", 0},         {"GetSteamUser", 0},
-        {"GetModProgress", 0},       {"CancelLaunch", 0},     {"SetDiscordActivity", 1},
-        {"ClearDiscordActivity", 0}, {"WinMinimise", 0},      {"WinClose", 0},
-        {"WinMaximise", 0},          {"OpenURL", 1},          {"GetConfig", 0},
-        {"SaveConfig", 1},           {"GetServerMarks", 0},   {"SetFavourite", 2},
-        {"GetLaunchNotice", 0},      {"GetWorkshopItems", 0}, {"RemoveUnusedMods", 0},
+        {"GetServers", 0},         {"GetListProgress", 0},
+        {"GetServerRules", 2},     {"GetInfo", 0},
+        {"PerformUpdate", 0},      {"GetUpdateProgress", 0},
+        {"LaunchGame", 4},         {"LaunchGameWithRules", 5},
+        {"DetectGame", 0},         {"IsGameRunning", 0},
+        {"StopGame", 0},           {"GetSteamUser", 0},
+        {"GetModProgress", 0},     {"CancelLaunch", 0},
+        {"SetDiscordActivity", 1}, {"ClearDiscordActivity", 0},
+        {"WinMinimise", 0},        {"WinClose", 0},
+        {"WinMaximise", 0},        {"OpenURL", 1},
+        {"GetConfig", 0},          {"SaveConfig", 1},
+        {"GetServerMarks", 0},     {"SetFavourite", 2},
+        {"GetLaunchNotice", 0},    {"GetWorkshopItems", 0},
+        {"RemoveUnusedMods", 0},
     };
     EXPECT_EQ(table, expected);
 }

@@ -33,6 +33,11 @@ TEST(PageRecords, DescribeTheRecordsAndMethodsAsTheyTravel) {
              "    news: 'NewsItem[]|null',\n",
              "  LaunchGame: { args: [string, number, string, ModInfo[] | null]; result: void }\n",
              "  GetServers: { arity: 0, result: 'ServerStatus[]' },\n",
+             "  pending?: boolean\n",
+             "export interface ListProgress {\n  active: boolean\n  servers: ServerStatus[]\n"
+             "  earlierVisitAt: number\n}\n",
+             "  GetListProgress: { arity: 0, result: 'ListProgress' },\n",
+             "  GetUpdateProgress: { arity: 0, result: 'UpdateProgress' },\n",
              "  SetDiscordActivity: { arity: 1, result: 'void' },\n",
              "export interface ServerRules {\n  mods: ModInfo[]\n  dlc: string[]\n",
              "    dlc: 'string[]',\n",

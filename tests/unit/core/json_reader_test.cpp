@@ -260,6 +260,63 @@ TEST(JsonReader, ReadsTopLevelListsAndRoundTripsWrittenRecords) {
     EXPECT_EQ(back.Params, config.Params);
 }
 
+// A check shows the admin every place where the document is not read as written; the reading
+// itself must not change for it.
+TEST(JsonReader, NotesTellEveryValueSkippedKeyPassedOverAndListCut) {
+    const std::string text = R"({"verison": "1.5", "servers": [
+        {"label": "A", "prot": 2302, "port": "2302", "mods": [{"id": 1559212036, "nmae": "CF"}]},
+        {"label": "B", "query": 1.5},
+        {"label": "C"}],
+        "news": 7})";
+    Result<JsonDocument> document = JsonDocument::parse(text);
+    ASSERT_TRUE(document.ok());
+
+    std::vector<JsonReadNote> notes;
+    Manifest noted;
+    JsonReadContext withNotes(*document, {.maxListItems = 2}, &notes);
+    readValue(withNotes, JsonDocument::root, noted);
+    Manifest plain;
+    JsonReadContext without(*document, {.maxListItems = 2});
+    readValue(without, JsonDocument::root, plain);
+    EXPECT_EQ(toJson(noted.Servers), toJson(plain.Servers));
+    EXPECT_EQ(withNotes.status().error(), without.status().error());
+    EXPECT_EQ(withNotes.status().error(),
+              "неверный тип значения «servers[0].port» в JSON: ожидалось целое число, получено: "
+              "строка");
+
+    using Kind = JsonReadNote::Kind;
+    struct Expected {
+        Kind kind;
+        std::string path;
+        std::string key;
+        std::string found;
+    };
+    const std::vector<Expected> expected{
+        {Kind::unknownKey, "", "verison", ""},
+        {Kind::unknownKey, "servers[0]", "prot", ""},
+        {Kind::wrongType, "servers[0].port", "", "строка"},
+        {Kind::wrongType, "servers[0].mods[0].id", "", "число 1559212036"},
+        {Kind::unknownKey, "servers[0].mods[0]", "nmae", ""},
+        {Kind::wrongType, "servers[1].query", "", "число 1.5"},
+        {Kind::listCut, "servers", "", ""},
+        {Kind::wrongType, "news", "", "число 7"},
+    };
+    ASSERT_EQ(notes.size(), expected.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(notes[i].path, expected[i].path) << i;
+        EXPECT_EQ(notes[i].key, expected[i].key) << i;
+        EXPECT_EQ(notes[i].found, expected[i].found) << i;
+    }
+    EXPECT_EQ(notes[2].expected, "целое число");
+    EXPECT_EQ(notes[6].items, 3u);
+    EXPECT_EQ(notes[6].kept, 2u);
+    // An unknown key comes with the keys its record knows, to tell a likely typo.
+    EXPECT_EQ(std::vector<std::string_view>(notes[0].knownKeys.begin(), notes[0].knownKeys.end()),
+              (std::vector<std::string_view>{"version", "download_url", "servers", "news"}));
+    EXPECT_EQ(notes[4].knownKeys.size(), 2u);
+}
+
 TEST(JsonReader, DeeplyNestedInputIsReadWithoutRecursion) {
     const std::size_t depth = 200000;
     std::string json = R"({"ignored": )" + std::string(depth, '[') + std::string(depth, ']') +

@@ -88,7 +88,7 @@ TEST(JsonWriter, AbsentListIsNullAndEmptyListIsEmptyArray) {
     LauncherInfo info{"1.4.0", "1.5.0", true, "https://x/y.exe", std::nullopt};
     EXPECT_EQ(toJson(info),
               R"({"currentVersion":"1.4.0","latestVersion":"1.5.0","updateAvailable":true,)"
-              R"("downloadUrl":"https://x/y.exe","news":null})");
+              R"("downloadUrl":"https://x/y.exe","news":null,"earlierVisitAt":0})");
     info.News = std::vector<NewsItem>{};
     EXPECT_NE(toJson(info).find(R"("news":[])"), std::string::npos);
 

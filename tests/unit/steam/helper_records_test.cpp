@@ -31,6 +31,7 @@ TEST(HelperRecords, EachRecordIsOneLineThatReadsBackTheSame) {
          "failed io Failed to load C:\\\\Games\\\\steam_api64.dll: bad\\r\\nimage\n"},
         {FailedRecord{Failure{"", ErrorKind::cancelled}}, "failed cancelled \n"},
         {RefusedRecord{4}, "refused 4\n"},
+        {LacksDlcRecord{2968040}, "lacks 2968040\n"},
         {SubscribedRecord{2}, "subscribed 2\n"},
     };
     for (const auto& [record, line] : cases) {
@@ -62,6 +63,9 @@ TEST(HelperRecords, ALineThatIsNoRecordReadsAsNothing) {
              "refused",
              "refused -1",
              "refused 1.5",
+             "lacks",
+             "lacks Frostline",
+             "lacks 4294967296",
              "subscribed",
              "subscribed one",
              "[S_API] SteamAPI_Init(): Loaded",
@@ -105,20 +109,27 @@ TEST(HelperRecords, AnOverlongLineIsDroppedWholeAndTheNextOneRead) {
 TEST(HelperRecords, TheRequestReadsBackTheSameOrSaysWhichLineIsWrong) {
     HelperRequest request{pathFromUtf8("/games/Day Z\\new\nline/libsteam_api.so"),
                           {{1559212036, true}, {18446744073709551615u, false}},
+                          {1151700, 2968040},
+                          pathFromUtf8("/games/steamapps/workshop/content/221100"),
                           {}};
     std::string text = formatRequest(request);
     EXPECT_EQ(text,
               "library /games/Day Z\\\\new\\nline/libsteam_api.so\n"
-              "item 1559212036 named\nitem 18446744073709551615 unnamed\n");
+              "item 1559212036 named\nitem 18446744073709551615 unnamed\n"
+              "dlc 1151700\ndlc 2968040\n"
+              "workshop /games/steamapps/workshop/content/221100\n");
     Result<HelperRequest> read = parseRequest(text);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read->library, request.library);
     ASSERT_EQ(read->items.size(), 2u);
     EXPECT_EQ(read->items[1].id, 18446744073709551615u);
     EXPECT_FALSE(read->items[1].named);
+    EXPECT_EQ(read->dlc, request.dlc);
+    EXPECT_EQ(read->workshop, request.workshop);
+    EXPECT_TRUE(parseRequest("library /a\n")->workshop.empty());
 
     // The other kind of request names only items to unsubscribe from.
-    HelperRequest removal{pathFromUtf8("/a"), {}, {1001, 18446744073709551615u}};
+    HelperRequest removal{pathFromUtf8("/a"), {}, {}, {}, {1001, 18446744073709551615u}};
     EXPECT_EQ(formatRequest(removal),
               "library /a\nunsubscribe 1001\nunsubscribe 18446744073709551615\n");
     Result<HelperRequest> readRemoval = parseRequest(formatRequest(removal));
@@ -133,6 +144,9 @@ TEST(HelperRecords, TheRequestReadsBackTheSameOrSaysWhichLineIsWrong) {
         {"library /a\nitem 1 maybe\n", "строка 2 запроса непонятна"},
         {"library /a\nlibrary /b\n", "строка 2 запроса непонятна"},
         {"library \n", "строка 1 запроса непонятна"},
+        {"library /a\ndlc 4294967296\n", "строка 2 запроса непонятна"},
+        {"library /a\ndlc Livonia\n", "строка 2 запроса непонятна"},
+        {"library /a\nworkshop /w\nworkshop /v\n", "строка 3 запроса непонятна"},
         {"library /a\nunsubscribe x\n", "строка 2 запроса непонятна"},
         // One request does one kind of work.
         {"library /a\nitem 1 named\nunsubscribe 2\n", "строка 3 запроса непонятна"},

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,13 +14,11 @@ namespace velmora {
 class CommunityTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static std::string whyNot;
-        static std::unique_ptr<testsupport::TestCommunity> shared =
-            testsupport::TestCommunity::open(whyNot);
-        if (!shared) {
+        std::string whyNot;
+        community = testsupport::TestCommunity::shared(whyNot);
+        if (community == nullptr) {
             GTEST_FAIL() << whyNot;
         }
-        community = shared.get();
         community->clear();
     }
 

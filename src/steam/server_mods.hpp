@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/records.hpp"
+#include "steam/launch_plan.hpp"
+
+namespace velmora {
+
+// The launch as the server itself asks for it, from the request the manifest made and what the
+// server answered to GetServerRules: the server's Workshop mods in its own order, each under the
+// manifest's name where the ids match (the server's otherwise); its mods that are on no Workshop
+// (private ones, by name) and its DLC. Whatever else the request holds stays.
+LaunchRequest requestFromServer(LaunchRequest manifest, const ServerRules& rules);
+
+// The first private mod of `names` that the game folder holds neither as NAME nor as @NAME; a
+// name that is not one plain folder name (a separator, "." or "..") is never looked up and
+// counts as missing.
+std::optional<std::string> missingPrivateMod(const std::vector<std::string>& names,
+                                             const std::filesystem::path& gameFolder);
+
+}  // namespace velmora

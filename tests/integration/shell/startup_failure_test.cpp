@@ -1,0 +1,35 @@
+// The shipped launcher when its window cannot open: it says why on its standard error stream
+// and ends with a failure status.
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "child_process.hpp"
+#include "launcher_session.hpp"
+
+namespace velmora {
+namespace {
+
+TEST(LauncherStartUp, WithoutADisplaySaysWhyAndFails) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("velmora-startup-test-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("AppData", folder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const std::filesystem::path output = folder / "output.log";
+
+    testsupport::ChildProcess launcher({LAUNCHER_PROGRAM}, output.string());
+    std::optional<int> status = launcher.exitStatus(std::chrono::seconds(30));
+    EXPECT_EQ(status, EXIT_FAILURE);
+    EXPECT_EQ(testsupport::readFile(output), "Error: cannot open the display\n");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace velmora
