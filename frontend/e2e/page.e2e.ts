@@ -3,6 +3,7 @@ import { join } from 'node:path'
 import { discordInviteURL, fallbackServerHost, telegramURL } from '@build-settings'
 import type { Browser } from 'playwright-core'
 import { afterAll, beforeAll, describe, expect, test } from 'vitest'
+import { sampleInfo, sampleServers, sampleSteamUser } from '../src/bridge/sample'
 import { artifactsDir, launchChromium, openPage, serveDist } from './support'
 
 // The built page, opened outside the launcher window, runs on its sample data.
@@ -35,14 +36,12 @@ describe('sample mode', () => {
     expect(await page.locator('.refresh').textContent()).toContain('Обновление…')
     await page.clock.runFor(60)
     expect(await page.locator('.srv').count()).toBe(4)
-    expect(await page.locator('.srv').allTextContents()).toEqual([
-      expect.stringContaining('Velmora Lite #1'),
-      expect.stringContaining('Velmora Lite #2'),
-      expect.stringContaining('Velmora Lite #3'),
-      expect.stringContaining('Velmora Modded #1'),
-    ])
-    expect(await page.locator('.srv.sel').textContent()).toContain('Velmora Lite #1')
-    expect((await page.locator('.sel-name strong').textContent())?.trim()).toBe('Velmora Lite #1')
+    const servers = sampleServers()
+    expect(await page.locator('.srv').allTextContents()).toEqual(
+      servers.map((server) => expect.stringContaining(server.label)),
+    )
+    expect(await page.locator('.srv.sel').textContent()).toContain(servers[0]!.label)
+    expect((await page.locator('.sel-name strong').textContent())?.trim()).toBe(servers[0]!.label)
     expect(await page.locator('.cat-h').allTextContents()).toEqual(['NoMods3 серв.', 'Modded1 серв.'])
     expect(await page.locator('.refresh').textContent()).toContain('Обновить')
     await context.close()
@@ -50,7 +49,7 @@ describe('sample mode', () => {
 
   test('shows the Steam sample account on the chip and adopts only what the nick filter keeps', async () => {
     const { context, page } = await openPage(browser, origin)
-    await expect.poll(() => page.locator('.account .nm').textContent()).toBe('Выживший_из_Стима')
+    await expect.poll(() => page.locator('.account .nm').textContent()).toBe(sampleSteamUser().nick)
     expect((await page.locator('.account .av').textContent())?.trim()).toBe('В')
     await page.locator('.account').click()
     expect(await page.locator('input.nick').inputValue()).toBe('__')
@@ -174,14 +173,25 @@ describe('sample mode', () => {
     await context.close()
   })
 
-  test('screenshots of the three views', async () => {
+  test('screenshots of the three views, each showing its own content', async () => {
     const { context, page } = await openPage(browser, origin)
-    await page.locator('.srv').nth(3).waitFor()
-    await page.locator('.account .nm', { hasText: 'Выживший_из_Стима' }).waitFor()
+    const servers = sampleServers()
+    await page.locator('.srv').nth(servers.length - 1).waitFor()
+    await page.locator('.account .nm', { hasText: sampleSteamUser().nick }).waitFor()
+    expect(await page.locator('.hero h1').textContent()).toBe('Выбери сервер и заходи')
+    expect(await page.locator('.srv').count()).toBe(servers.length)
     await page.screenshot({ path: join(artifactsDir, 'play.png'), animations: 'disabled' })
+
     await page.locator('.navitem', { hasText: 'Новости' }).click()
+    expect(await page.locator('.hero h1').textContent()).toBe('Новости')
+    expect(await page.locator('.news .title').allTextContents()).toEqual(
+      (sampleInfo().news ?? []).map((item) => item.title),
+    )
     await page.screenshot({ path: join(artifactsDir, 'news.png'), animations: 'disabled' })
+
     await page.locator('.navitem', { hasText: 'Настройки' }).click()
+    expect(await page.locator('.hero h1').textContent()).toBe('Настройки')
+    expect(await page.locator('input.nick').isVisible()).toBe(true)
     await page.screenshot({ path: join(artifactsDir, 'settings.png'), animations: 'disabled' })
     await context.close()
   })

@@ -2,7 +2,15 @@ import { fallbackServerHost } from '@build-settings'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import * as api from '../src/bridge/api'
 import { boundMethods } from '../src/records'
-import { sampleGame } from '../src/bridge/sample'
+import {
+  sampleConfig,
+  sampleGame,
+  sampleGamePath,
+  sampleInfo,
+  sampleServerRules,
+  sampleServers,
+  sampleSteamUser,
+} from '../src/bridge/sample'
 import { installBridge, removeBridge } from './fakeBridge'
 
 afterEach(() => {
@@ -208,47 +216,21 @@ describe('sample mode', () => {
     await vi.advanceTimersByTimeAsync(349)
     expect(servers).toBeUndefined()
     await vi.advanceTimersByTimeAsync(1)
-    expect(
-      servers?.map((s) => [s.label, s.category, s.host, s.port, s.query, s.map, s.players, s.max, s.pingMs]),
-    ).toEqual([
-      ['Velmora Lite #1', 'NoMods', fallbackServerHost, 2302, 27016, 'chernarusplus', 2, 60, 38],
-      ['Velmora Lite #2', 'NoMods', fallbackServerHost, 2402, 27017, 'chernarusplus', 5, 60, 41],
-      ['Velmora Lite #3', 'NoMods', fallbackServerHost, 2502, 27018, 'sakhal', 3, 60, 44],
-      ['Velmora Modded #1', 'Modded', fallbackServerHost, 2602, 27019, 'chernarusplus', 8, 60, 40],
-    ])
-    expect(servers?.every((s) => s.online)).toBe(true)
-    expect(servers?.[2]).toMatchObject({ badge: 'Требует DLC', badgeColor: '#a855f7' })
-    expect(servers?.[3]?.mods).toHaveLength(2)
+    expect(servers).toEqual(sampleServers())
     servers![0]!.label = 'changed'
     const again = api.getServers()
     await vi.advanceTimersByTimeAsync(350)
-    expect((await again)[0]?.label).toBe('Velmora Lite #1')
+    expect(await again).toEqual(sampleServers())
 
     const info = api.getInfo()
     await vi.advanceTimersByTimeAsync(200)
-    expect(await info).toEqual({
-      currentVersion: '1.1.0',
-      latestVersion: '1.1.0',
-      updateAvailable: false,
-      downloadUrl: '',
-      news: [
-        {
-          date: '2026-08-14',
-          title: 'Кастомный лаунчер Velmora',
-          body: 'Запустили собственный лаунчер — быстрый вход и живой онлайн серверов.',
-        },
-      ],
-      earlierVisitAt: 0,
-    })
+    expect(await info).toEqual(sampleInfo())
   })
 
   test('answers the other reads at once', async () => {
-    expect(await api.getConfig()).toEqual({ nick: 'Survivor', gamePath: '', params: '' })
-    const user = await api.getSteamUser()
-    expect(user.nick).toBe('Выживший_из_Стима')
-    expect(user.steamId).toMatch(/^\d{17}$/)
-    expect(user.avatar).toBe('')
-    expect(await api.detectGame()).toBe('C:\\...\\DayZ\\DayZ_x64.exe (mock)')
+    expect(await api.getConfig()).toEqual(sampleConfig())
+    expect(await api.getSteamUser()).toEqual(sampleSteamUser())
+    expect(await api.detectGame()).toBe(sampleGamePath)
     expect((await api.getModProgress()).active).toBe(false)
   })
 
@@ -256,11 +238,10 @@ describe('sample mode', () => {
     vi.useFakeTimers()
     const modded = api.getServerRules(fallbackServerHost, 27019)
     await vi.advanceTimersByTimeAsync(150)
-    expect((await modded).mods.map((mod) => mod.id)).toEqual(['1559212036', '1564026768', ''])
-    expect((await modded).dlc).toEqual(['Livonia'])
+    expect(await modded).toEqual(sampleServerRules(27019))
     const lite = api.getServerRules(fallbackServerHost, 27016)
     await vi.advanceTimersByTimeAsync(150)
-    expect(await lite).toEqual({ mods: [], dlc: [], description: '' })
+    expect(await lite).toEqual(sampleServerRules(27016))
   })
 
   test('a launch sets the sample running flag, a stop clears it, both on the console', async () => {

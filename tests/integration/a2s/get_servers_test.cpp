@@ -1,5 +1,6 @@
 #include "community/a2s/get_servers.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -27,6 +28,33 @@ ServerStatus entry(std::string label, std::uint16_t query) {
     status.Port = 2302;
     status.Query = query;
     return status;
+}
+
+// True when every port heard its first datagram before any port heard its second, the one a
+// client sends only after its server's challenge: the servers were asked at once, not in turn.
+::testing::AssertionResult askedAtOnce(const FakeA2SServer& server) {
+    std::chrono::steady_clock::time_point lastFirst{};
+    std::chrono::steady_clock::time_point firstSecond =
+        std::chrono::steady_clock::time_point::max();
+    std::size_t lastAsked = 0;
+    for (std::size_t i = 0; i < server.ports().size(); ++i) {
+        const auto arrivals = server.arrivals(i);
+        if (arrivals.empty()) {
+            return ::testing::AssertionFailure() << "port " << i << " was never asked";
+        }
+        if (arrivals[0] > lastFirst) {
+            lastFirst = arrivals[0];
+            lastAsked = i;
+        }
+        if (arrivals.size() > 1) {
+            firstSecond = std::min(firstSecond, arrivals[1]);
+        }
+    }
+    if (lastFirst < firstSecond) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "port " << lastAsked << " was first asked after another port's exchange went on";
 }
 
 TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
@@ -57,11 +85,9 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
 
     // Each server is told as soon as its query ends: the silent one last, and as it is returned.
     std::vector<std::pair<std::size_t, ServerStatus>> told;
-    const auto start = std::chrono::steady_clock::now();
     const std::vector<ServerStatus> servers = getServers(
         manifest, {3, 200ms},
         [&](std::size_t slot, const ServerStatus& status) { told.emplace_back(slot, status); });
-    const auto took = std::chrono::steady_clock::now() - start;
 
     ASSERT_EQ(servers.size(), 3u);
     ASSERT_EQ(told.size(), 3u);
@@ -70,10 +96,7 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
         EXPECT_EQ(toJson(status), toJson(servers[slot])) << slot;
         EXPECT_FALSE(status.Pending) << slot;
     }
-    EXPECT_GE(took, 600ms);
-    // A call that waited for its servers one after another would take 1.8 s at least; one that
-    // ignored the limit, the default 6 s.
-    EXPECT_LT(took, 6s);
+    EXPECT_TRUE(askedAtOnce(server));
 
     const ServerStatus& a = servers[0];
     EXPECT_EQ(a.Label, "A");
@@ -103,7 +126,10 @@ TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
     EXPECT_EQ(b.Queue, 0);
     EXPECT_EQ(b.TimeOfDay, "");
     EXPECT_FALSE(b.FirstPersonOnly || b.BattlEye || b.Passworded);
-    EXPECT_EQ(server.requestCount(1), 3u);
+    // Three attempts, each ended by the given limit rather than the default one.
+    const auto silentArrivals = server.arrivals(1);
+    ASSERT_EQ(silentArrivals.size(), 3u);
+    EXPECT_LT(silentArrivals[2] - silentArrivals[0], 6s);
 
     EXPECT_EQ(servers[2].Label, "C");
     EXPECT_TRUE(servers[2].Online);
@@ -132,6 +158,7 @@ TEST(GetServers, EveryServerLandsInItsOwnSlot) {
 
     const std::vector<ServerStatus> servers = getServers(manifest, {3, 2s});
 
+    EXPECT_TRUE(askedAtOnce(server));
     ASSERT_EQ(servers.size(), count);
     for (std::size_t i = 0; i < count; ++i) {
         EXPECT_TRUE(servers[i].Online) << i << ": " << servers[i].Error;

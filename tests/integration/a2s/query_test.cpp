@@ -26,6 +26,9 @@ struct QueryCase {
     const char* what = "";
     FakeA2SScript script;
     int attempts = 1;
+    // Long enough that no answer misses it on a busy machine; a case whose server drops
+    // datagrams pays it once for each.
+    std::chrono::milliseconds attemptTime = 2s;
     std::string error = {};  // empty when the server reads as online
     std::string name = "Velmora Test";
     std::int64_t players = 12;
@@ -48,7 +51,8 @@ class QueryA2S : public ::testing::TestWithParam<QueryCase> {};
 TEST_P(QueryA2S, AgainstScriptedServer) {
     const QueryCase& c = GetParam();
     FakeA2SServer server("127.0.0.1", {c.script});
-    const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", server.ports()[0], c.attempts, 300ms);
+    const Result<A2SInfo> result =
+        queryA2SRetry("127.0.0.1", server.ports()[0], c.attempts, c.attemptTime);
 
     EXPECT_EQ(errorOf(result), c.error);
     if (result) {
@@ -62,62 +66,40 @@ TEST_P(QueryA2S, AgainstScriptedServer) {
     EXPECT_EQ(server.requestCount(0), c.requests);
 }
 
+// What the exchange adds to reading a reply (A2SInfoReply reads every form of one): the
+// challenge and its forms, a reply the server cuts short, the attempts.
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryA2S,
-    ::testing::Values(
-        QueryCase{.what = "challenge answered", .script = FakeA2SScript{}},
-        QueryCase{.what = "no challenge",
-                  .script = with([](FakeA2SScript& s) { s.challenge = false; }),
-                  .requests = 1},
-        QueryCase{.what = "nine byte challenge", .script = with([](FakeA2SScript& s) {
-                                                     s.challengeReply =
-                                                         "\xFF\xFF\xFF\xFF\x41"s +
-                                                         FakeA2SServer::challengeFor(0);
-                                                 })},
-        QueryCase{.what = "eight byte challenge",
-                  .script = with([](FakeA2SScript& s) {
-                      s.challengeReply = "\xFF\xFF\xFF\xFF\x41\x5A\0\xFF"s;
-                  }),
-                  .error = std::string(unexpectedReplyText),
-                  .requests = 1},
-        QueryCase{.what = "second challenge",
-                  .script = with([](FakeA2SScript& s) { s.secondChallenge = true; }),
-                  .error = std::string(unexpectedReplyText)},
-        QueryCase{.what = "six byte info reply",
-                  .script = with([](FakeA2SScript& s) {
-                      s.challenge = false;
-                      s.infoReply = infoHeader;
-                  }),
-                  .error = std::string(shortReplyText),
-                  .requests = 1},
-        QueryCase{.what = "name without terminator",
-                  .script = with([](FakeA2SScript& s) { s.infoReply = infoHeader + "Velmora"; }),
-                  .error = std::string(shortReplyText)},
-        QueryCase{.what = "ends right after max players",
-                  .script = with([](FakeA2SScript& s) {
-                      s.infoReply = infoHeader + "N\0M\0f\0g\0\0\0\x05\x06"s;
-                  }),
-                  .name = "N",
-                  .players = 5,
-                  .max = 6},
-        QueryCase{.what = "header not FF",
-                  .script = with([](FakeA2SScript& s) {
-                      s.infoReply = "\x01\x02\x03\x04\x49\x11N\0M\0f\0g\0\0\0\x07\x08"s;
-                  }),
-                  .name = "N",
-                  .players = 7,
-                  .max = 8},
-        QueryCase{.what = "players 200 of 255",
-                  .script = with([](FakeA2SScript& s) {
-                      s.info.players = 200;
-                      s.info.maxPlayers = 255;
-                  }),
-                  .players = 200,
-                  .max = 255},
-        QueryCase{.what = "fails twice then answers",
-                  .script = with([](FakeA2SScript& s) { s.ignoreFirst = 2; }),
-                  .attempts = 3,
-                  .requests = 4}),
+    ::testing::Values(QueryCase{.what = "challenge answered", .script = FakeA2SScript{}},
+                      QueryCase{.what = "no challenge",
+                                .script = with([](FakeA2SScript& s) { s.challenge = false; }),
+                                .requests = 1},
+                      QueryCase{.what = "nine byte challenge",
+                                .script = with([](FakeA2SScript& s) {
+                                    s.challengeReply =
+                                        "\xFF\xFF\xFF\xFF\x41"s + FakeA2SServer::challengeFor(0);
+                                })},
+                      QueryCase{.what = "eight byte challenge",
+                                .script = with([](FakeA2SScript& s) {
+                                    s.challengeReply = "\xFF\xFF\xFF\xFF\x41\x5A\0\xFF"s;
+                                }),
+                                .error = std::string(unexpectedReplyText),
+                                .requests = 1},
+                      QueryCase{.what = "second challenge",
+                                .script = with([](FakeA2SScript& s) { s.secondChallenge = true; }),
+                                .error = std::string(unexpectedReplyText)},
+                      QueryCase{.what = "six byte info reply",
+                                .script = with([](FakeA2SScript& s) {
+                                    s.challenge = false;
+                                    s.infoReply = infoHeader;
+                                }),
+                                .error = std::string(shortReplyText),
+                                .requests = 1},
+                      QueryCase{.what = "fails twice then answers",
+                                .script = with([](FakeA2SScript& s) { s.ignoreFirst = 2; }),
+                                .attempts = 3,
+                                .attemptTime = 1s,
+                                .requests = 4}),
     [](const ::testing::TestParamInfo<QueryCase>& param) {
         std::string name = param.param.what;
         for (char& c : name) {
@@ -164,12 +146,12 @@ TEST(QueryA2SExchange, PingCountsFromTheLastSend) {
     EXPECT_GE(challenged->PingMs, 50);
     EXPECT_LE(challenged->PingMs, challengedTook - 400);
 
-    // Two attempts go unanswered first, each costing its whole 300 ms deadline.
+    // Two attempts go unanswered first, each costing its whole 1 s deadline.
     const auto [third, thirdTook] =
-        timed([&] { return queryA2SRetry("127.0.0.1", server.ports()[1], 3, 300ms); });
+        timed([&] { return queryA2SRetry("127.0.0.1", server.ports()[1], 3, 1s); });
     ASSERT_EQ(errorOf(third), "");
     EXPECT_GE(third->PingMs, 50);
-    EXPECT_LE(third->PingMs, thirdTook - 600);
+    EXPECT_LE(third->PingMs, thirdTook - 2000);
 }
 
 TEST(QueryA2SExchange, OnlyTheServersOwnAddressAndPortAreHeard) {
@@ -187,17 +169,17 @@ TEST(QueryA2SExchange, OnlyTheServersOwnAddressAndPortAreHeard) {
 }
 
 TEST(QueryA2SExchange, AReplyTooLateForItsAttemptIsNotTakenByTheNext) {
-    // The first challenge comes 500 ms after the first request, while the second attempt (from
-    // 300 ms) waits for its own. Taken by the second attempt, it would be answered, and the
+    // The first challenge comes 2 s after the first request, while the second attempt (from
+    // 1.2 s) waits for its own. Taken by the second attempt, it would be answered, and the
     // second attempt's own challenge would then be a second one and fail that attempt too.
     FakeA2SScript script;
-    script.firstReplyDelay = 500ms;
-    script.challengeDelay = script.infoDelay = 150ms;
+    script.firstReplyDelay = 2000ms;
+    script.challengeDelay = script.infoDelay = 600ms;
     FakeA2SServer server("127.0.0.1", {script});
 
-    const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", server.ports()[0], 3, 300ms);
+    const Result<A2SInfo> result = queryA2SRetry("127.0.0.1", server.ports()[0], 3, 1200ms);
     ASSERT_EQ(errorOf(result), "");
-    EXPECT_GE(result->PingMs, 150);
+    EXPECT_GE(result->PingMs, 600);
     // Two requests and the second attempt's answered challenge.
     EXPECT_EQ(server.requestCount(0), 3u);
 }

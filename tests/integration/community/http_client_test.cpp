@@ -113,19 +113,21 @@ TEST_F(HttpClientTest, ClosesTheBodyOfAnUnwantedStatusUnread) {
 }
 
 TEST_F(HttpClientTest, OneTimeLimitCoversEveryRedirect) {
-    // Each hop alone is well within the limit; together they are not.
-    for (int hop = 1; hop <= 3; ++hop) {
+    // Each hop alone is well within the limit; together they are not. A limit per hop would
+    // reach the last one, which the server then records as asked.
+    for (int hop = 1; hop <= 4; ++hop) {
         community->setReply("/slow/" + std::to_string(hop),
                             Reply{.status = 302,
                                   .reason = "Found",
                                   .headers = {{"Location", "/slow/" + std::to_string(hop + 1)}},
-                                  .delay = std::chrono::milliseconds(150)});
+                                  .delay = std::chrono::milliseconds(500)});
     }
     HttpRequest request = get("/slow/1");
-    request.timeLimit = std::chrono::milliseconds(350);
+    request.timeLimit = std::chrono::milliseconds(1200);
     Result<TextReply> reply = fetchText(request, 1024);
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.failure().kind, ErrorKind::timeout) << reply.error();
+    EXPECT_EQ(community->requestCount("/slow/4"), 0u);
 }
 
 TEST_F(HttpClientTest, RefusesACertificateOfAnUntrustedAuthority) {

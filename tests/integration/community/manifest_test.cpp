@@ -124,7 +124,8 @@ TEST_F(ManifestTest, StalledBodyGivesTheBuiltInManifestAtTheTimeLimit) {
         fetch(Reply{.body = R"({"version":"1.5.0"})", .fault = Reply::Fault::stall}, limits)
             .manifest;
     EXPECT_EQ(manifest.Version, "1.4.0");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Halfway to the default limit, which a fetch that ignored the one given would take.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, ManifestLimits{}.timeLimit / 2);
 }
 
 TEST_F(ManifestTest, KeepsTheDownloadChecksumBesideTheManifest) {
@@ -135,8 +136,9 @@ TEST_F(ManifestTest, KeepsTheDownloadChecksumBesideTheManifest) {
 }
 
 TEST_F(ManifestTest, ConcurrentCallersShareOneRequest) {
+    // The reply waits long enough that the second caller surely asks while the first waits.
     community->setReply("/launcher.json",
-                        Reply{.body = twoServers, .delay = std::chrono::milliseconds(300)});
+                        Reply{.body = twoServers, .delay = std::chrono::seconds(2)});
     ManifestCache cache(settings());
     Manifest first;
     Manifest second;

@@ -37,7 +37,9 @@ TEST_F(ReportTest, ASilentServiceEndsTheReportAtItsTimeLimit) {
     community->setReply("/api/launcher/report", Reply{.fault = Reply::Fault::stall});
     const auto start = std::chrono::steady_clock::now();
     sendLaunchReport(settings(), "76561198000000001", std::chrono::milliseconds(300));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Halfway between the limit given and the default one, which a report that ignored it
+    // would take.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, launchReportTimeLimit / 2);
 }
 
 TEST_F(ReportTest, ReportLaunchReturnsAtOnceAndReportsInTheBackground) {

@@ -175,22 +175,6 @@ TEST_F(UpdateTest, WithTheCommunitysKeyOnlyItsSignatureIsInstalled) {
     EXPECT_EQ(community->requestCount("/download"), 0u) << "nothing unsigned is downloaded";
 }
 
-TEST_F(UpdateTest, RefusesWhatIsNotAProgramBeforeAnyRename) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"", "обновление отклонено: скачанный файл пуст"},
-        {"<!DOCTYPE html><html><body>502 Bad Gateway</body></html>",
-         "обновление отклонено: скачанный файл не является программой для этой системы"},
-    };
-    for (const auto& [body, error] : cases) {
-        SCOPED_TRACE(error);
-        community->setReply("/download", Reply{.body = body});
-        Status result = update(offering("/download"));
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), error);
-        EXPECT_TRUE(onlyTheOldLauncher());
-    }
-}
-
 TEST_F(UpdateTest, InstallsOnlyADownloadKnownToBeWhole) {
     const std::string digest = *platform::sha256OfFile(probe());
     struct Case {
@@ -260,69 +244,96 @@ TEST_F(UpdateTest, PublishesTheDownloadsProgressWhileItRuns) {
     EXPECT_TRUE(onlyTheOldLauncher());
 }
 
-TEST_F(UpdateTest, RefusesADownloadOverTheSizeLimit) {
-    options.sizeLimit = 1 << 20;
-    for (Reply::Framing framing : {Reply::Framing::length, Reply::Framing::chunked}) {
-        community->setReply("/download",
-                            Reply{.body = fresh + std::string(1 << 20, 'x'), .framing = framing});
-        Status result = update(offering("/download"));
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), "обновление отклонено: файл больше 1 МиБ");
-        EXPECT_TRUE(onlyTheOldLauncher());
-    }
-}
-
-TEST_F(UpdateTest, RefusesAnAddressThatIsNotHttps) {
+// Whatever refuses or ends the download, nothing is renamed: only the old launcher stays.
+TEST_F(UpdateTest, EveryRefusedOrFailedDownloadLeavesOnlyTheOldLauncher) {
+    using namespace std::chrono_literals;
     const std::string plain = "http" + community->baseUrl().substr(5) + "/download";
-    for (const std::string& url : {std::string(), plain, std::string("ftp://127.0.0.1/x")}) {
-        Manifest manifest;
-        manifest.DownloadURL = url;
-        Status result = update(manifest);
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), "ссылка на обновление недоступна");
-    }
-    EXPECT_TRUE(community->requests().empty());
-    EXPECT_TRUE(onlyTheOldLauncher());
-}
-
-TEST_F(UpdateTest, FailedDownloadLeavesTheLauncherAlone) {
+    const std::string overLimit = fresh + std::string(1 << 20, 'x');
+    const std::string tooLarge = "обновление отклонено: файл больше 1 МиБ";
+    const std::string checksum = "обновление повреждено: контрольная сумма не совпадает";
+    const std::string noLink = "ссылка на обновление недоступна";
     struct Case {
         const char* name;
         Reply reply;
         std::string error;  // empty: the platform's own text
+        std::optional<ErrorKind> kind = std::nullopt;
+        std::string url = "/download";  // a path on the community's server, or a whole address
+        std::optional<std::string> sha256 = std::nullopt;
+        std::uint64_t sizeLimit = UpdateOptions{}.sizeLimit;
+        // Only a stalled body waits for the limit; the rest get one a slow handshake cannot reach.
+        std::chrono::milliseconds timeLimit = 20s;
     };
     const std::vector<Case> cases{
+        {"an empty file", Reply{}, "обновление отклонено: скачанный файл пуст"},
+        {"a web page", Reply{.body = "<!DOCTYPE html><html><body>502 Bad Gateway</body></html>"},
+         "обновление отклонено: скачанный файл не является программой для этой системы"},
+        {"over the size limit, announced",
+         Reply{.body = overLimit},
+         tooLarge,
+         {},
+         "/download",
+         {},
+         1 << 20},
+        {"over the size limit, chunked",
+         Reply{.body = overLimit, .framing = Reply::Framing::chunked},
+         tooLarge,
+         {},
+         "/download",
+         {},
+         1 << 20},
+        {"no address", Reply{}, noLink, {}, ""},
+        {"a plain http address", Reply{}, noLink, {}, plain},
+        {"an ftp address", Reply{}, noLink, {}, "ftp://127.0.0.1/x"},
         {"404", Reply{.status = 404, .reason = "Not Found", .body = "no such file"},
-         "не удалось скачать обновление: 404 Not Found"},
+         "не удалось скачать обновление: 404 Not Found", ErrorKind::httpStatus},
         {"503", Reply{.status = 503, .reason = "Service Unavailable"},
-         "не удалось скачать обновление: 503 Service Unavailable"},
+         "не удалось скачать обновление: 503 Service Unavailable", ErrorKind::httpStatus},
         {"reset", Reply{.fault = Reply::Fault::reset}, ""},
         {"cut short", Reply{.body = std::string(70'000, 'n'), .fault = Reply::Fault::cut}, ""},
-        {"stalled body", Reply{.body = std::string(70'000, 'n'), .fault = Reply::Fault::stall}, ""},
+        {"stalled body",
+         Reply{.body = std::string(70'000, 'n'), .fault = Reply::Fault::stall},
+         "",
+         {},
+         "/download",
+         {},
+         UpdateOptions{}.sizeLimit,
+         1500ms},
+        {"another checksum",
+         Reply{.body = fresh + "tampered"},
+         checksum,
+         {},
+         "/download",
+         std::string(64, '0')},
+        {"a checksum that is none",
+         Reply{.body = fresh + "tampered"},
+         checksum,
+         {},
+         "/download",
+         "not a digest"},
     };
-    // Long enough for a first TLS handshake under Wine, short enough for the stalled body.
-    options.timeLimit = std::chrono::milliseconds(1500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        community->clear();
         community->setReply("/download", c.reply);
-        Status result = update(offering("/download"));
+        Manifest manifest;
+        manifest.DownloadURL = c.url.starts_with("/") ? community->baseUrl() + c.url : c.url;
+        ManifestSnapshot snapshot = manifest;
+        snapshot.downloadSha256 = c.sha256;
+        options.sizeLimit = c.sizeLimit;
+        options.timeLimit = c.timeLimit;
+
+        Status result = update(snapshot);
+
         ASSERT_FALSE(result.ok());
         if (!c.error.empty()) {
             EXPECT_EQ(result.error(), c.error);
-            EXPECT_EQ(result.failure().kind, ErrorKind::httpStatus);
         }
-        EXPECT_TRUE(onlyTheOldLauncher());
-    }
-}
-
-TEST_F(UpdateTest, ChecksumMismatchRefusesTheDownload) {
-    community->setReply("/download", Reply{.body = fresh + "tampered"});
-    for (const std::string& digest : {std::string(64, '0'), std::string("not a digest")}) {
-        ManifestSnapshot manifest = offering("/download");
-        manifest.downloadSha256 = digest;
-        Status result = update(manifest);
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), "обновление повреждено: контрольная сумма не совпадает");
+        if (c.kind) {
+            EXPECT_EQ(result.failure().kind, *c.kind);
+        }
+        if (!c.url.starts_with("/")) {
+            EXPECT_TRUE(community->requests().empty()) << "asked an address that is not https";
+        }
         EXPECT_TRUE(onlyTheOldLauncher());
     }
 }
@@ -348,13 +359,16 @@ TEST_F(UpdateTest, EveryFailedStepLeavesALauncherAtE) {
     startFails.start = [](const fs::path&, const fs::path&) {
         return Status(Failure{"no such program", ErrorKind::notFound});
     };
+    SwapOperations startAndRestoreFail = startFails;
+    startAndRestoreFail.rename = failRenameFrom(paths.previous);
 
     struct Case {
         const char* name;
         SwapOperations swap;
-        bool nAsAFolder;    // creating N fails
-        bool nLeftBehind;   // the download stays on disk
-        std::string error;  // empty: whatever the system says
+        bool nAsAFolder;       // creating N fails
+        bool nLeftBehind;      // the download stays on disk
+        std::string error;     // empty: whatever the system says
+        bool restored = true;  // false: the new launcher stays at E and the old one at O
     };
     const std::string deniedText = platform::errorText(denied);
     const std::vector<Case> cases{
@@ -362,6 +376,8 @@ TEST_F(UpdateTest, EveryFailedStepLeavesALauncherAtE) {
         {"renaming E to O", renameToOFails, false, false, deniedText},
         {"renaming N to E", renameToEFails, false, true, deniedText},
         {"starting E", startFails, false, false, "no such program"},
+        {"starting E, then putting O back", startAndRestoreFail, false, false,
+         "no such program; прежняя версия не восстановлена: " + deniedText, false},
     };
     community->setReply("/download", Reply{.body = fresh});
     for (const Case& c : cases) {
@@ -378,8 +394,14 @@ TEST_F(UpdateTest, EveryFailedStepLeavesALauncherAtE) {
         if (!c.error.empty()) {
             EXPECT_EQ(result.error(), c.error);
         }
-        EXPECT_EQ(readFile(paths.executable), "old launcher");
-        EXPECT_FALSE(fs::exists(paths.previous));
+        if (c.restored) {
+            EXPECT_EQ(readFile(paths.executable), "old launcher");
+            EXPECT_FALSE(fs::exists(paths.previous));
+        } else {
+            // Still a launcher at E, and the old one where the player can find it.
+            EXPECT_EQ(readFile(paths.executable), fresh);
+            EXPECT_EQ(readFile(paths.previous), "old launcher");
+        }
         EXPECT_EQ(fs::exists(paths.download), c.nLeftBehind);
         EXPECT_FALSE(fs::exists(folder / "update-probe-ran"));
     }
@@ -429,11 +451,15 @@ TEST_F(UpdateTest, TwoUpdatesInOneRunOfTheLauncher) {
     EXPECT_EQ(readFile(launcher), fresh);
     EXPECT_FALSE(fs::exists(folder / "launcher.exe.old.new"));
     EXPECT_FALSE(fs::exists(folder / "launcher.exe.old.old"));
-    // Windows keeps the running file, now E.old, from being replaced, so there the second
-    // update may fail; it must then leave the first one's launcher in place.
-    if (second == "ok") {
-        EXPECT_EQ(readFile(paths.previous), fresh);
-    }
+#ifdef _WIN32
+    // Windows keeps the running file, now E.old, from being replaced: the second update is
+    // refused before any rename and leaves the first one's launcher in place.
+    EXPECT_NE(second, "ok");
+    EXPECT_FALSE(second.empty()) << "the second update said nothing";
+#else
+    EXPECT_EQ(second, "ok");
+    EXPECT_EQ(readFile(paths.previous), fresh);
+#endif
 }
 
 TEST_F(UpdateTest, CleanupRemovesTheOldVersionAndSaysNothingWhenItCannot) {

@@ -173,7 +173,9 @@ TEST_F(DiscordConnectionTest, ADiscordThatDoesNotAnswerCostsOneReplyLimitAndTheC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::FakeDiscord discord(answering(c.answersHandshake, false));
-        DiscordConnection connection(settings, {300ms, 50ms, 200ms});
+        // The silence costs each request the reply limit: one a busy machine's answered
+        // handshake never reaches.
+        DiscordConnection connection(settings, {300ms, 50ms, 1s});
         ASSERT_TRUE(twoRequestsAtOnceFinish(connection));
         ASSERT_TRUE(discord.waitForDisconnects(2));
         std::vector<std::int32_t> opcodes;
@@ -259,7 +261,9 @@ TEST_F(DiscordConnectionTest, RepliesLongerThanOneReadDoNotPileUp) {
     testsupport::FakeDiscordOptions verbose;
     verbose.answerPadding = 16 * 1024;
     testsupport::FakeDiscord discord(verbose);
-    DiscordConnection connection(settings, {300ms, 50ms, 2s});
+    // Piled up, the replies would stall the fake's writes, and the frames would never all
+    // arrive; the reply limit is no part of that, so it is one no request meets by chance.
+    DiscordConnection connection(settings, quick);
     constexpr int requests = 40;
     for (int i = 0; i < requests; ++i) {
         connection.discordSet(presence(std::to_string(i)));

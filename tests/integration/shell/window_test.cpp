@@ -16,11 +16,13 @@ using testsupport::readFile;
 using testsupport::waitFor;
 using testsupport::WebDriver;
 
-// The launcher's real window, driven by WebKitWebDriver. Its home, settings, web profile and
-// runtime folder are a fresh folder, so it meets no Steam, game or Discord of this machine.
+// The launcher's real window, driven by WebKitWebDriver. Each test has a launcher of its own,
+// so what one leaves behind (a frame, a closed window) never meets the next in the same process.
+// Its home, settings, web profile and runtime folder are a fresh folder, so it meets no Steam,
+// game or Discord of this machine.
 class LauncherWindow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
                   ("velmora-window-test-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder_ / "run");
@@ -29,42 +31,47 @@ class LauncherWindow : public ::testing::Test {
         setenv("XDG_DATA_HOME", folder_.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
         session_ = std::make_unique<LauncherSession>(folder_);
-        if (session_->started()) {
-            driver_ = &session_->driver();
-        }
+        ASSERT_TRUE(session_->started()) << session_->problem();
+        driver_ = &session_->driver();
     }
 
-    static void TearDownTestSuite() {
+    void TearDown() override {
         driver_ = nullptr;
         session_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    void SetUp() override { ASSERT_TRUE(driver_) << session_->problem(); }
+    nlohmann::json run(const std::string& script) { return session_->run(script); }
 
-    static nlohmann::json run(const std::string& script) { return session_->run(script); }
-
-    static inline std::filesystem::path folder_;
-    static inline std::unique_ptr<LauncherSession> session_;
-    static inline WebDriver* driver_ = nullptr;
+    std::filesystem::path folder_;
+    std::unique_ptr<LauncherSession> session_;
+    WebDriver* driver_ = nullptr;
 };
 
 TEST_F(LauncherWindow, ShowsThePageFromTheEmbeddedFiles) {
     EXPECT_EQ(driver_->session("GET", "/url"), "velmora://app/index.html");
     EXPECT_EQ(driver_->session("GET", "/title"), "VELMORA — DayZ Launcher");
-    nlohmann::json loaded = run(R"(
+    constexpr const char* look = R"(
         return {
           resources: Array.from(document.querySelectorAll("script[src], link[rel=stylesheet]"))
                           .map((element) => element.src || element.href),
           styleSheets: document.styleSheets.length,
           bridge: typeof window.velmora?.call,
-        };)");
+          // What only the built page has: the stand-in shown when it was never built has none.
+          mounted: document.querySelector(".app .titlebar") !== null,
+          hero: document.querySelector(".hero h1")?.textContent ?? null,
+        };)";
+    nlohmann::json loaded;
+    EXPECT_TRUE(
+        waitFor([&] { return (loaded = run(look))["mounted"] == true; }, std::chrono::seconds(10)))
+        << loaded;
     for (const auto& resource : loaded["resources"]) {
         EXPECT_TRUE(resource.get<std::string>().starts_with("velmora://app/")) << resource;
     }
     EXPECT_GE(loaded["styleSheets"], 1);
     EXPECT_EQ(loaded["bridge"], "function");
+    EXPECT_EQ(loaded["hero"], "Выбери сервер и заходи");
 }
 
 TEST_F(LauncherWindow, BridgeCallsRoundTripAsData) {
@@ -97,7 +104,8 @@ TEST_F(LauncherWindow, RefusesCallsFromAnotherOrigin) {
         frame.sandbox = "allow-scripts";
         frame.srcdoc = "<p>elsewhere</p>";
         document.body.appendChild(frame);)");
-    ASSERT_TRUE(waitFor([] { return run("return frames.length") == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        waitFor([&] { return run("return frames.length") == 1; }, std::chrono::seconds(10)));
     driver_->session("POST", "/frame", {{"id", 0}});
     nlohmann::json outcome = driver_->executeAsync(R"(
         const channel = window.webkit?.messageHandlers?.velmora;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -127,26 +128,34 @@ constexpr const char* needsRoot =
     "(GameProcessRule) in both lanes";
 
 TEST(LinuxSteam, TrustsActiveUserOnlyWhileThePlayersSteamProcessRuns) {
+    constexpr const char* active = "76561197960287930";  // account 22202
+    constexpr const char* fromTheFile = "76561198000000001";
+    struct Case {
+        const char* what;
+        std::uint64_t account;
+        std::optional<std::uint64_t> pid;  // nothing: this process's own, which runs
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a live Steam beside it", 22202, std::nullopt, active},
+        {"Steam ended and left the file behind", 22202, 2147483646, fromTheFile},
+        {"no pid", 22202, 0, fromTheFile},
+        // The system's first process is never the player's Steam, whoever runs it.
+        {"pid 1", 22202, 1, fromTheFile},
+        // An account number beyond 32 bits names no individual account.
+        {"an account beyond 32 bits", 18370182875749285893ULL, std::nullopt, fromTheFile},
+    };
     for (testsupport::SteamLayout layout :
          {testsupport::SteamLayout::standard, testsupport::SteamLayout::flatpak}) {
         testsupport::FakeSteam steam(layout);
-        steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
-        steam.setActiveUser(22202);
-        EXPECT_EQ(currentSteamID64(), "76561197960287930");
-        // Steam ended and left the file behind.
-        steam.setActiveUser(22202, 2147483646);
-        EXPECT_EQ(currentSteamID64(), "76561198000000001");
-        steam.setActiveUser(22202, 0);
-        EXPECT_EQ(currentSteamID64(), "76561198000000001");
-        // The system's first process is never the player's Steam, whoever runs it.
-        steam.setActiveUser(22202, 1);
-        EXPECT_EQ(currentSteamID64(), "76561198000000001");
-        // An account number beyond 32 bits names no individual account.
-        steam.setActiveUser(18370182875749285893ULL);  // 2^64 - base + 5
-        EXPECT_EQ(currentSteamID64(), "76561198000000001");
+        steam.writeLoginUsers({{fromTheFile, "Ann", "1"}});
+        for (const Case& c : cases) {
+            steam.setActiveUser(c.account, c.pid);
+            EXPECT_EQ(currentSteamID64(), c.expected) << c.what;
+        }
         // A damaged file counts as no file.
         steam.writeSteamFile("../../../.steam/registry.vdf", "\"Registry\" { \"HKCU\" {");
-        EXPECT_EQ(currentSteamID64(), "76561198000000001");
+        EXPECT_EQ(currentSteamID64(), fromTheFile) << "a damaged file";
     }
 }
 

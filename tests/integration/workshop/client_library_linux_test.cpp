@@ -56,33 +56,47 @@ TEST(SteamClientLibraryOnLinux, IsTakenFromTheGameFolderThenTheLauncherFolder) {
     }
 }
 
-TEST(SteamClientLibraryOnLinux, PassesOverAFolderAndAWindowsLibrary) {
-    FakeGame game;
-    std::filesystem::remove(game.library());
-    std::filesystem::create_directories(game.folder() / "libsteam_api.so");
-    std::ofstream(game.folder() / "steam_api64.dll") << "MZ";
-    Result<std::filesystem::path> found = steamClientLibrary({game.executable(), {}});
-    ASSERT_FALSE(found.ok());
-    EXPECT_EQ(found.failure().kind, ErrorKind::notFound);
-}
-
-// Opening a FIFO waits for a writer that never comes: one named libsteam_api.so is passed over
-// when the library is chosen, and refused at once when it is loaded all the same.
+// What is no regular file at the library's name beside the game is passed over for the one
+// beside the launcher, and refused at once when it is loaded all the same: opening a FIFO would
+// wait for a writer that never comes. The Windows library is no stand-in for it.
 TEST(SteamClientLibraryOnLinux, OnlyARegularFileIsTakenOrLoaded) {
-    FakeGame game;
-    std::filesystem::path launcher = game.folder().parent_path() / "launcher";
-    std::filesystem::create_directories(launcher);
-    std::filesystem::rename(game.library(), launcher / "libsteam_api.so");
-    ASSERT_EQ(mkfifo(game.library().c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        void (*put)(const std::filesystem::path& library);
+        bool loadRefused;  // what stands at the name is loaded all the same, and refused
+    };
+    const Case cases[] = {
+        {"a folder", [](const auto& library) { std::filesystem::create_directories(library); },
+         true},
+        {"a FIFO", [](const auto& library) { ASSERT_EQ(mkfifo(library.c_str(), 0600), 0); }, true},
+        {"only the Windows library",
+         [](const auto& library) {
+             std::ofstream(library.parent_path() / "steam_api64.dll") << "MZ";
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeGame game;
+        std::filesystem::path launcher = game.folder().parent_path() / "launcher";
+        std::filesystem::create_directories(launcher);
+        std::filesystem::rename(game.library(), launcher / "libsteam_api.so");
+        c.put(game.library());
 
-    Result<std::filesystem::path> found = steamClientLibrary({game.executable(), launcher});
-    ASSERT_TRUE(found.ok()) << found.error();
-    EXPECT_EQ(*found, launcher / "libsteam_api.so");
+        Result<std::filesystem::path> found = steamClientLibrary({game.executable(), launcher});
+        ASSERT_TRUE(found.ok()) << found.error();
+        EXPECT_EQ(*found, launcher / "libsteam_api.so");
+        Result<std::filesystem::path> alone = steamClientLibrary({game.executable(), {}});
+        ASSERT_FALSE(alone.ok());
+        EXPECT_EQ(alone.failure().kind, ErrorKind::notFound);
 
-    Result<WorkshopClient> loaded = WorkshopClient::open(game.library());
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error(),
-              "Failed to load " + pathToUtf8(game.library()) + ": not a regular file");
+        if (c.loadRefused) {
+            Result<WorkshopClient> loaded = WorkshopClient::open(game.library());
+            ASSERT_FALSE(loaded.ok());
+            EXPECT_EQ(loaded.error(),
+                      "Failed to load " + pathToUtf8(game.library()) + ": not a regular file");
+        }
+    }
 }
 
 TEST(SteamClientLibraryOnLinux, RefusesFlatpakSteamInsteadOfCrashingInIt) {

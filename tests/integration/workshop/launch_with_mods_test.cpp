@@ -169,7 +169,8 @@ TEST_F(LaunchWithMods, TheCommandLineShowsTheDownloadWhileTheLauncherWaits) {
 
     ASSERT_EQ(launched.status, 0) << launched.err;
     EXPECT_EQ(launched.out, "null\n");
-    // How many of the records the poll meets depends on the machine; what it prints does not.
+    // How many of the records the poll (every 200 ms) meets depends on the machine, but the
+    // launcher's pause alone keeps it busy for three polls: at least one is shown, in order.
     const std::vector<std::string> records = {
         "Загрузка модов · 0/2", "Загрузка модов · 1/2 · A · 50%", "Загрузка модов · 2/2"};
     // This machine's own memory-map limit may call for the notice; it comes first, once.
@@ -184,6 +185,7 @@ TEST_F(LaunchWithMods, TheCommandLineShowsTheDownloadWhileTheLauncherWaits) {
         EXPECT_GE(static_cast<std::size_t>(at - records.begin()), last) << line;
         last = static_cast<std::size_t>(at - records.begin()) + 1;
     }
+    EXPECT_GT(last, 0u) << "no progress shown";
     std::vector<std::string> calls = journal();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_THAT(std::vector(calls.end() - 2, calls.end()),

@@ -184,6 +184,7 @@ struct FakeA2SServer::State {
         asio::ip::udp::endpoint sender;
         std::size_t received = 0;
         std::vector<std::string> kept;
+        std::vector<std::chrono::steady_clock::time_point> arrivals;
     };
 
     asio::io_context io{1};
@@ -213,6 +214,7 @@ struct FakeA2SServer::State {
             count = ++port.received;
             if (port.kept.size() < keptRequests) {
                 port.kept.push_back(request);
+                port.arrivals.push_back(std::chrono::steady_clock::now());
             }
         }
         const FakeA2SScript& script = port.script;
@@ -320,6 +322,12 @@ std::string FakeA2SServer::challengeFor(std::size_t index) {
 std::vector<std::string> FakeA2SServer::requests(std::size_t index) const {
     std::lock_guard lock(state_->mu);
     return state_->sockets[index].kept;
+}
+
+std::vector<std::chrono::steady_clock::time_point> FakeA2SServer::arrivals(
+    std::size_t index) const {
+    std::lock_guard lock(state_->mu);
+    return state_->sockets[index].arrivals;
 }
 
 std::size_t FakeA2SServer::requestCount(std::size_t index) const {

@@ -124,6 +124,8 @@ class FakeA2SServer {
 
     // The first datagrams that the port with this index received, and how many there were.
     std::vector<std::string> requests(std::size_t index) const;
+    // When those first datagrams arrived, in the same order.
+    std::vector<std::chrono::steady_clock::time_point> arrivals(std::size_t index) const;
     std::size_t requestCount(std::size_t index) const;
 
   private:

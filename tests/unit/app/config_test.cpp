@@ -160,7 +160,9 @@ TEST(Config, ASaveTheNextLoadCouldNotReadIsRefusedAndKeepsTheOldFile) {
     expectConfig(loadConfig(), {"Old", "C:\\DayZ\\DayZ_x64.exe", "-a"}, "the refused save");
 }
 
-TEST(Config, ConcurrentSavesAndLoadsNeverSeeAHalfWrittenFile) {
+// Within one process, saves and loads take turns. Whether the file itself is ever seen half
+// written is for the interrupted-save tests: a writer in place would pass this one.
+TEST(Config, SavesAndLoadsOfOneProcessTakeTurns) {
     TemporaryAppData appData;
     const Config first{std::string(100000, 'a'), "C:\\a.exe", "-a"};
     const Config second{std::string(50000, 'b'), "C:\\b.exe", "-b"};
