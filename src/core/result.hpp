@@ -6,22 +6,9 @@
 #include <utility>
 #include <variant>
 
-namespace velmora {
+#include "core/error_kind.hpp"
 
-// Why an operation failed, for callers and tests that must tell causes apart; the page only
-// ever sees the message.
-enum class ErrorKind {
-    other,
-    refused,       // the peer or the system said no: connection refused, access denied
-    timeout,       // a deadline passed
-    tls,           // certificate or handshake
-    httpStatus,    // a reply whose status is not the expected one
-    io,            // reading or writing files, pipes, sockets
-    protocol,      // the peer's bytes do not follow the protocol
-    notFound,      // a file, key, program or host that is not there
-    invalidInput,  // an argument or a document the operation cannot use
-    cancelled      // the user asked for the operation to stop
-};
+namespace velmora {
 
 // The text an operation failed with, exactly as the page or the caller must see it.
 struct Failure {

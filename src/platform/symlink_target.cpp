@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/error_text.hpp"
+#include "platform/system_error.hpp"
 
 namespace velmora::platform {
 
@@ -17,12 +17,11 @@ Result<std::filesystem::path> symlinkTarget(const std::filesystem::path& path) {
         }
         std::filesystem::path next = std::filesystem::read_symlink(at, error);
         if (error) {
-            return Failure{errorText(error), ErrorKind::io};
+            return systemFailure(error);
         }
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
-    return Failure{errorText(std::make_error_code(std::errc::too_many_symbolic_link_levels)),
-                   ErrorKind::io};
+    return systemFailure(std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 }  // namespace velmora::platform

@@ -14,16 +14,12 @@
 #include <unistd.h>
 
 #include "platform/linux/spawn_settings.hpp"
+#include "platform/system_error.hpp"
 
 extern char** environ;
 
 namespace velmora::platform {
 namespace {
-
-Failure systemFailure(int error) {
-    return Failure{std::generic_category().message(error),
-                   error == ENOENT ? ErrorKind::notFound : ErrorKind::io};
-}
 
 void closeDescriptor(int& fd) {
     if (fd >= 0) {

@@ -8,19 +8,16 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/system_error.hpp"
+
 namespace velmora::platform {
 namespace {
-
-Failure systemFailure(int error) {
-    return Failure{std::generic_category().message(error),
-                   error == EEXIST ? ErrorKind::refused : ErrorKind::io};
-}
 
 Result<std::filesystem::path> absoluteTargetOf(const std::filesystem::path& target) {
     std::error_code error;
     std::filesystem::path absoluteTarget = std::filesystem::absolute(target, error);
     if (error) {
-        return Failure{error.message(), ErrorKind::io};
+        return systemFailure(error);
     }
     return absoluteTarget;
 }

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/environment_variables.hpp"
-#include "platform/error_text.hpp"
+#include "platform/system_error.hpp"
 
 namespace velmora::platform {
 namespace {
@@ -40,10 +40,6 @@ std::filesystem::path runtimeFolder() {
     return "/tmp";
 }
 
-Failure systemFailure(int error, ErrorKind kind) {
-    return Failure{errorText(std::error_code(error, std::generic_category())), kind};
-}
-
 class UnixSocketConnection final : public DiscordIpcConnection {
   public:
     explicit UnixSocketConnection(int socket) : socket_(socket) {}
@@ -68,7 +64,7 @@ class UnixSocketConnection final : public DiscordIpcConnection {
                 continue;
             }
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                return systemFailure(errno, ErrorKind::io);
+                return systemFailure(errno);
             }
             if (Status ready = waitFor(POLLOUT, deadline); !ready) {
                 return ready;
@@ -91,7 +87,7 @@ class UnixSocketConnection final : public DiscordIpcConnection {
                 continue;
             }
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                return systemFailure(errno, ErrorKind::io);
+                return systemFailure(errno);
             }
             if (Status ready = waitFor(POLLIN, deadline); !ready) {
                 return ready.failure();
@@ -125,7 +121,7 @@ class UnixSocketConnection final : public DiscordIpcConnection {
                 return {};
             }
             if (ready < 0 && errno != EINTR) {
-                return systemFailure(errno, ErrorKind::io);
+                return systemFailure(errno);
             }
         }
     }
@@ -178,7 +174,7 @@ Result<std::unique_ptr<DiscordIpcConnection>> connectDiscordIpc() {
         // connect, and reads and writes wait with their own limits.
         int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (socket < 0) {
-            return systemFailure(errno, ErrorKind::io);
+            return systemFailure(errno);
         }
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             if (ownedByThisUser(socket)) {
@@ -191,8 +187,7 @@ Result<std::unique_ptr<DiscordIpcConnection>> connectDiscordIpc() {
         int error = errno;
         ::close(socket);
         if (!worthRetrying(error) && !hardFailure) {
-            hardFailure = systemFailure(
-                error, error == EACCES || error == EPERM ? ErrorKind::refused : ErrorKind::io);
+            hardFailure = systemFailure(error);
         }
     }
     if (hardFailure) {

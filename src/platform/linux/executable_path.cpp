@@ -2,13 +2,15 @@
 
 #include <system_error>
 
+#include "platform/system_error.hpp"
+
 namespace velmora::platform {
 
 Result<std::filesystem::path> executablePath() {
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        return Failure{error.message()};
+        return systemFailure(error);
     }
     return path;
 }

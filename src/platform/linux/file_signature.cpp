@@ -10,6 +10,8 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include "platform/system_error.hpp"
+
 namespace velmora::platform {
 namespace {
 
@@ -41,7 +43,7 @@ Result<bool> verifyFileSignature(const std::filesystem::path& file,
                                  std::span<const unsigned char> signature) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return Failure{std::generic_category().message(errno), ErrorKind::io};
+        return systemFailure(errno);
     }
     std::unique_ptr<EVP_PKEY, KeyDeleter> key = p256Key(publicKey);
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
@@ -55,7 +57,7 @@ Result<bool> verifyFileSignature(const std::filesystem::path& file,
         EVP_DigestVerifyUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        return Failure{std::generic_category().message(errno), ErrorKind::io};
+        return systemFailure(errno);
     }
     return EVP_DigestVerifyFinal(context.get(), signature.data(), signature.size()) == 1;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/text.hpp"
+#include "platform/system_error.hpp"
 
 namespace velmora::platform {
 namespace {
@@ -107,11 +108,6 @@ class PidFd {
     int fd_;
 };
 
-Failure signalFailure(int error) {
-    return Failure{std::generic_category().message(error),
-                   error == EPERM ? ErrorKind::refused : ErrorKind::other};
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> processIdsNamed(std::string_view imageName) {
@@ -175,7 +171,7 @@ Result<ProcessOwner> terminateOwnProcess(std::uint32_t id) {
         if (error == ESRCH) {
             return ProcessOwner::ended;
         }
-        return signalFailure(error);
+        return systemFailure(error);
     }
     return ProcessOwner::currentUser;
 }

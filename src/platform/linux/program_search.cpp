@@ -9,6 +9,7 @@
 
 #include "core/utf8.hpp"
 #include "platform/environment_variables.hpp"
+#include "platform/system_error.hpp"
 
 namespace velmora::platform {
 
@@ -33,7 +34,7 @@ Result<std::filesystem::path> findProgramOnPath(std::string_view name) {
             return program;
         }
     }
-    return Failure{std::generic_category().message(ENOENT), ErrorKind::notFound};
+    return systemFailure(ENOENT);
 }
 
 }  // namespace velmora::platform

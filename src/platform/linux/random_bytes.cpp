@@ -4,6 +4,8 @@
 #include <sys/random.h>
 #include <system_error>
 
+#include "platform/system_error.hpp"
+
 namespace velmora::platform {
 
 Status fillRandomBytes(std::span<unsigned char> bytes) {
@@ -15,7 +17,7 @@ Status fillRandomBytes(std::span<unsigned char> bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            return Failure{std::generic_category().message(errno), ErrorKind::io};
+            return systemFailure(errno);
         }
         filled += static_cast<std::size_t>(got);
     }

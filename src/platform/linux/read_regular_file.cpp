@@ -6,13 +6,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/system_error.hpp"
+
 namespace velmora::platform {
 namespace {
-
-Failure systemFailure(int error) {
-    return Failure{std::generic_category().message(error),
-                   error == ENOENT ? ErrorKind::notFound : ErrorKind::io};
-}
 
 struct Descriptor {
     int fd;
@@ -36,10 +33,10 @@ Result<std::string> readRegularFile(const std::filesystem::path& path, std::size
         return systemFailure(errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return Failure{"not a regular file", ErrorKind::invalidInput};
+        return Failure{"не обычный файл", ErrorKind::invalidInput};
     }
     if (static_cast<std::uintmax_t>(info.st_size) > limit) {
-        return Failure{"larger than " + std::to_string(limit) + " bytes", ErrorKind::invalidInput};
+        return Failure{"больше " + std::to_string(limit) + " байт", ErrorKind::invalidInput};
     }
     // The file may grow while it is read: one byte beyond the limit shows that.
     std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
@@ -58,7 +55,7 @@ Result<std::string> readRegularFile(const std::filesystem::path& path, std::size
         filled += static_cast<std::size_t>(got);
     }
     if (filled > limit) {
-        return Failure{"larger than " + std::to_string(limit) + " bytes", ErrorKind::invalidInput};
+        return Failure{"больше " + std::to_string(limit) + " байт", ErrorKind::invalidInput};
     }
     text.resize(filled);
     return text;

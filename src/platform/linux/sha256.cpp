@@ -8,13 +8,14 @@
 #include <openssl/evp.h>
 
 #include "core/text.hpp"
+#include "platform/system_error.hpp"
 
 namespace velmora::platform {
 
 Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return Failure{std::generic_category().message(errno), ErrorKind::io};
+        return systemFailure(errno);
     }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
@@ -27,7 +28,7 @@ Result<Sha256Digest> sha256DigestOfFile(const std::filesystem::path& file) {
         EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        return Failure{std::generic_category().message(errno), ErrorKind::io};
+        return systemFailure(errno);
     }
     Sha256Digest digest;
     EVP_DigestFinal_ex(context.get(), digest.data(), nullptr);

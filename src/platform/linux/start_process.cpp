@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/linux/spawn_settings.hpp"
+#include "platform/system_error.hpp"
 
 extern char** environ;
 
@@ -32,8 +33,7 @@ Status startDetached(const std::filesystem::path& program,
     int error = posix_spawnp(&child, path.c_str(), settings.actions(), settings.attributes(),
                              argv.data(), environ);
     if (error != 0) {
-        return Failure{std::generic_category().message(error),
-                       error == ENOENT ? ErrorKind::notFound : ErrorKind::other};
+        return systemFailure(error);
     }
     // Nobody waits for the program, yet its exit must be collected, or it would stay in the
     // process table for as long as the launcher runs.

@@ -9,12 +9,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/system_error.hpp"
+
 namespace velmora::platform {
 namespace {
-
-std::string errorText(int error) {
-    return std::generic_category().message(error);
-}
 
 // Unique per process and per call, so concurrent writers (threads or several launchers) never
 // share a temporary file.
@@ -32,12 +30,12 @@ Status writeAll(int descriptor, std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            return Failure{errorText(errno), ErrorKind::io};
+            return systemFailure(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     if (fsync(descriptor) != 0) {
-        return Failure{errorText(errno), ErrorKind::io};
+        return systemFailure(errno);
     }
     return {};
 }
@@ -51,10 +49,10 @@ Status checkWritable(const std::filesystem::path& path) {
         return {};
     }
     if ((info.st_mode & S_IWUSR) == 0) {
-        return Failure{errorText(EACCES), ErrorKind::refused};
+        return systemFailure(EACCES);
     }
     if (access(path.c_str(), W_OK) != 0) {
-        return Failure{errorText(errno), ErrorKind::refused};
+        return systemFailure(errno);
     }
     return {};
 }
@@ -68,14 +66,14 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
     std::filesystem::path temporary = temporaryBeside(path);
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (descriptor < 0) {
-        return Failure{errorText(errno), ErrorKind::io};
+        return systemFailure(errno);
     }
     Status written = writeAll(descriptor, bytes);
     if (close(descriptor) != 0 && written.ok()) {
-        written = Failure{errorText(errno), ErrorKind::io};
+        written = systemFailure(errno);
     }
     if (written.ok() && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = Failure{errorText(errno), ErrorKind::io};
+        written = systemFailure(errno);
     }
     if (!written.ok()) {
         unlink(temporary.c_str());

@@ -17,13 +17,6 @@
 namespace velmora::platform {
 namespace {
 
-Failure lastFailure() {
-    DWORD error = GetLastError();
-    return Failure{lastErrorText(), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                                        ? ErrorKind::notFound
-                                        : ErrorKind::io};
-}
-
 class Handle {
   public:
     Handle() = default;
@@ -117,12 +110,12 @@ Result<OutputPipe> outputPipe(SECURITY_ATTRIBUTES& inheritable) {
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
         64 * 1024, 0, nullptr));
     if (!pipe.read) {
-        return lastFailure();
+        return lastErrorFailure();
     }
     pipe.write = Handle(
         CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr));
     if (!pipe.write) {
-        return lastFailure();
+        return lastErrorFailure();
     }
     return pipe;
 }
@@ -153,7 +146,7 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle inputRead, inputWrite;
     if (!CreatePipe(inputRead.out(), inputWrite.out(), &inheritable, 0)) {
-        return lastFailure();
+        return lastErrorFailure();
     }
     SetHandleInformation(inputWrite.get(), HANDLE_FLAG_INHERIT, 0);
     Result<OutputPipe> output = outputPipe(inheritable);
@@ -165,11 +158,11 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     Handle discard(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
     if (!discard) {
-        return lastFailure();
+        return lastErrorFailure();
     }
     InheritedHandles inherited({inputRead.get(), outputWrite.get(), discard.get()});
     if (!inherited.ready()) {
-        return lastFailure();
+        return lastErrorFailure();
     }
 
     STARTUPINFOEXW startup{};
@@ -188,14 +181,14 @@ Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program) {
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup.StartupInfo, &started)) {
-        return lastFailure();
+        return lastErrorFailure();
     }
     Handle thread(started.hThread);
     StatePointer state(new State);
     if (!state->outputReady) {
         TerminateProcess(started.hProcess, 1);
         CloseHandle(started.hProcess);
-        return lastFailure();
+        return lastErrorFailure();
     }
     state->process = Handle(started.hProcess);
     // Without a job (a system that refuses nested jobs) the helper still runs; it then ends
@@ -221,7 +214,7 @@ Status ChildProcess::sendInput(std::string_view bytes) {
             std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
         DWORD written = 0;
         if (!WriteFile(state_->input.get(), bytes.data(), chunk, &written, nullptr)) {
-            sent = lastFailure();
+            sent = lastErrorFailure();
             break;
         }
         bytes.remove_prefix(written);

@@ -6,27 +6,24 @@
 #include <winioctl.h>
 
 #include "platform/junction_data.hpp"
+#include "platform/system_error.hpp"
 #include "platform/windows/last_error.hpp"
 #include "platform/windows/target_information.hpp"
 
 namespace velmora::platform {
 namespace {
 
-Failure lastFailure(ErrorKind kind) {
-    return Failure{lastErrorText(), kind};
-}
-
 Status setMountPoint(const std::filesystem::path& link, const std::vector<unsigned char>& data) {
     HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (folder == INVALID_HANDLE_VALUE) {
-        return lastFailure(ErrorKind::io);
+        return lastErrorFailure();
     }
     DWORD returned = 0;
     BOOL set =
         DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, const_cast<unsigned char*>(data.data()),
                         static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr);
-    Status outcome = set ? Status{} : lastFailure(ErrorKind::io);
+    Status outcome = set ? Status{} : lastErrorFailure();
     CloseHandle(folder);
     return outcome;
 }
@@ -66,7 +63,7 @@ Status makeDirectoryLink(const std::filesystem::path& link, const std::filesyste
     std::error_code error;
     std::filesystem::path absoluteTarget = std::filesystem::absolute(target, error);
     if (error) {
-        return Failure{error.message(), ErrorKind::io};
+        return systemFailure(error);
     }
     std::wstring printName = absoluteTarget.lexically_normal().wstring();
     std::u16string print(printName.begin(), printName.end());
@@ -76,8 +73,7 @@ Status makeDirectoryLink(const std::filesystem::path& link, const std::filesyste
         return data.failure();
     }
     if (!CreateDirectoryW(link.c_str(), nullptr)) {
-        return lastFailure(GetLastError() == ERROR_ALREADY_EXISTS ? ErrorKind::refused
-                                                                  : ErrorKind::io);
+        return lastErrorFailure();
     }
     Status set = setMountPoint(link, *data);
     if (!set) {
@@ -116,7 +112,7 @@ Status removeDirectoryLink(const std::filesystem::path& link) {
     Entry entry = entryAt(link);
     if (!entry.exists || !isLink(entry)) {
         SetLastError(entry.exists ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
-        return lastFailure(ErrorKind::refused);
+        return lastErrorFailure();
     }
     // Removing a junction or a folder's symbolic link removes the link, never the folder it
     // leads to or anything inside.
@@ -124,7 +120,7 @@ Status removeDirectoryLink(const std::filesystem::path& link) {
                        ? RemoveDirectoryW(link.c_str())
                        : DeleteFileW(link.c_str());
     if (!removed) {
-        return lastFailure(ErrorKind::io);
+        return lastErrorFailure();
     }
     return {};
 }

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/error_text.hpp"
+#include "platform/system_error.hpp"
 #include "platform/windows/last_error.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -101,7 +101,7 @@ class NamedPipeConnection final : public DiscordIpcConnection {
         }
         Event completed;
         if (!completed) {
-            return Failure{lastErrorText(), ErrorKind::io};
+            return lastErrorFailure();
         }
         OVERLAPPED overlapped{};
         overlapped.hEvent = completed.get();
@@ -134,8 +134,11 @@ class NamedPipeConnection final : public DiscordIpcConnection {
     static Failure failureOf(DWORD error) {
         bool gone = error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
                     error == ERROR_NO_DATA;
-        return Failure{errorText(std::error_code(static_cast<int>(error), std::system_category())),
-                       gone ? ErrorKind::notFound : ErrorKind::io};
+        Failure failure = systemFailure(static_cast<int>(error));
+        if (gone) {
+            failure.kind = ErrorKind::notFound;
+        }
+        return failure;
     }
 
     const HANDLE pipe_;
@@ -156,14 +159,16 @@ Result<std::unique_ptr<DiscordIpcConnection>> connectDiscordIpc() {
         FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        bool retry = error == ERROR_FILE_NOT_FOUND || error == ERROR_PIPE_BUSY;
-        return Failure{lastErrorText(), retry                          ? ErrorKind::notFound
-                                        : error == ERROR_ACCESS_DENIED ? ErrorKind::refused
-                                                                       : ErrorKind::io};
+        Failure failure = systemFailure(static_cast<int>(error));
+        // No channel to be had now: one that is busy is tried again like one that is missing.
+        if (error == ERROR_PIPE_BUSY) {
+            failure.kind = ErrorKind::notFound;
+        }
+        return failure;
     }
     auto connection = std::make_unique<NamedPipeConnection>(pipe);
     if (!connection->usable()) {
-        return Failure{lastErrorText(), ErrorKind::io};
+        return lastErrorFailure();
     }
     return std::unique_ptr<DiscordIpcConnection>(std::move(connection));
 }

@@ -16,7 +16,7 @@ Result<std::filesystem::path> executablePath() {
         DWORD length =
             GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
-            return Failure{lastErrorText()};
+            return lastErrorFailure();
         }
         if (length < buffer.size()) {
             buffer.resize(length);

@@ -121,12 +121,12 @@ Result<ProcessOwner> terminateOwnProcess(std::uint32_t id) {
         return owner;
     }
     if (!TerminateProcess(process.get(), 1)) {
-        std::string why = lastErrorText();
+        Failure why = lastErrorFailure();
         // A process that ended in between refuses to be terminated; it is stopped all the same.
         if (!stillRunning(process.get())) {
             return ProcessOwner::ended;
         }
-        return Failure{std::move(why), ErrorKind::refused};
+        return why;
     }
     return ProcessOwner::currentUser;
 }

@@ -16,12 +16,8 @@ struct File {
     }
 };
 
-Failure lastFailure() {
-    const DWORD error = GetLastError();
-    const std::string text = lastErrorText();
-    return Failure{text, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                             ? ErrorKind::notFound
-                             : ErrorKind::io};
+Failure notRegular() {
+    return Failure{"не обычный файл", ErrorKind::invalidInput};
 }
 
 }  // namespace
@@ -31,17 +27,23 @@ Result<std::string> readRegularFile(const std::filesystem::path& path, std::size
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE) {
-        return lastFailure();
+        Failure failure = lastErrorFailure();
+        // A folder is refused its opening as a file; it is no regular file, as on Linux.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return notRegular();
+        }
+        return failure;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file.handle) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(file.handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return Failure{"not a regular file", ErrorKind::invalidInput};
+        return notRegular();
     }
     const ULONGLONG size = (ULONGLONG{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     if (size > limit) {
-        return Failure{"larger than " + std::to_string(limit) + " bytes", ErrorKind::invalidInput};
+        return Failure{"больше " + std::to_string(limit) + " байт", ErrorKind::invalidInput};
     }
     // The file may grow while it is read: one byte beyond the limit shows that.
     std::string text(static_cast<std::size_t>(size) + 1, '\0');
@@ -50,7 +52,7 @@ Result<std::string> readRegularFile(const std::filesystem::path& path, std::size
         DWORD got = 0;
         if (!ReadFile(file.handle, text.data() + filled, static_cast<DWORD>(text.size() - filled),
                       &got, nullptr)) {
-            return lastFailure();
+            return lastErrorFailure();
         }
         if (got == 0) {
             break;
@@ -58,7 +60,7 @@ Result<std::string> readRegularFile(const std::filesystem::path& path, std::size
         filled += got;
     }
     if (filled > limit) {
-        return Failure{"larger than " + std::to_string(limit) + " bytes", ErrorKind::invalidInput};
+        return Failure{"больше " + std::to_string(limit) + " байт", ErrorKind::invalidInput};
     }
     text.resize(filled);
     return text;

@@ -31,7 +31,7 @@ struct File {
 };
 
 Failure lastError() {
-    return Failure{lastErrorText(), ErrorKind::io};
+    return lastErrorFailure();
 }
 
 struct Hash {

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "platform/error_text.hpp"
+#include "platform/system_error.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace velmora::platform {
@@ -58,11 +58,7 @@ Status startDetached(const std::filesystem::path& program,
     // CreateProcessW may write into the command line; it is our own copy.
     if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         workingFolder.c_str(), &startup, &process)) {
-        DWORD error = GetLastError();
-        return Failure{errorText(std::error_code(static_cast<int>(error), std::system_category())),
-                       error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                           ? ErrorKind::notFound
-                           : ErrorKind::other};
+        return systemFailure(static_cast<int>(GetLastError()));
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

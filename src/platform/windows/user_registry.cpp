@@ -6,15 +6,14 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/error_text.hpp"
+#include "platform/system_error.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace velmora::platform {
 namespace {
 
-Failure registryError(LSTATUS status, ErrorKind kind) {
-    return Failure{errorText(std::error_code(static_cast<int>(status), std::system_category())),
-                   kind};
+Failure registryError(LSTATUS status) {
+    return systemFailure(static_cast<int>(status));
 }
 
 struct RawValue {
@@ -36,8 +35,7 @@ Result<RawValue> queryValue(HKEY key, std::string_view name) {
             return value;
         }
         if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) {
-            return registryError(
-                status, status == ERROR_FILE_NOT_FOUND ? ErrorKind::notFound : ErrorKind::io);
+            return registryError(status);
         }
         // An empty value still gets a buffer, so the next query can succeed.
         value.bytes.resize(size + sizeof(wchar_t));
@@ -61,7 +59,7 @@ Result<UserRegistryKey> UserRegistryKey::open(std::string_view path) {
     LSTATUS status =
         RegOpenKeyExW(HKEY_CURRENT_USER, toWide(path).c_str(), 0, KEY_QUERY_VALUE, &key);
     if (status != ERROR_SUCCESS) {
-        return registryError(status, ErrorKind::notFound);
+        return registryError(status);
     }
     auto handle = std::make_unique<Handle>();
     handle->key = key;
@@ -74,7 +72,7 @@ Result<std::string> UserRegistryKey::text(std::string_view name) const {
         return value.failure();
     }
     if (value->type != REG_SZ && value->type != REG_EXPAND_SZ) {
-        return registryError(ERROR_UNSUPPORTED_TYPE, ErrorKind::invalidInput);
+        return registryError(ERROR_UNSUPPORTED_TYPE);
     }
     std::wstring text(value->bytes.size() / sizeof(wchar_t), L'\0');
     std::memcpy(text.data(), value->bytes.data(), text.size() * sizeof(wchar_t));
@@ -100,7 +98,7 @@ Result<std::uint64_t> UserRegistryKey::number(std::string_view name) const {
         std::memcpy(&number, value->bytes.data(), sizeof(number));
         return number;
     }
-    return registryError(ERROR_UNSUPPORTED_TYPE, ErrorKind::invalidInput);
+    return registryError(ERROR_UNSUPPORTED_TYPE);
 }
 
 }  // namespace velmora::platform

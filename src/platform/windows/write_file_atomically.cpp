@@ -26,12 +26,12 @@ Status writeAll(HANDLE file, std::string_view bytes) {
         DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
-            return Failure{lastErrorText(), ErrorKind::io};
+            return lastErrorFailure();
         }
         bytes.remove_prefix(written);
     }
     if (!FlushFileBuffers(file)) {
-        return Failure{lastErrorText(), ErrorKind::io};
+        return lastErrorFailure();
     }
     return {};
 }
@@ -42,7 +42,7 @@ Status checkWritable(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return Failure{lastErrorText(), ErrorKind::refused};
+        return lastErrorFailure();
     }
     return {};
 }
@@ -57,15 +57,15 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return Failure{lastErrorText(), ErrorKind::io};
+        return lastErrorFailure();
     }
     Status written = writeAll(file, bytes);
     if (!CloseHandle(file) && written.ok()) {
-        written = Failure{lastErrorText(), ErrorKind::io};
+        written = lastErrorFailure();
     }
     if (written.ok() && !MoveFileExW(temporary.c_str(), path.c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        written = Failure{lastErrorText(), ErrorKind::io};
+        written = lastErrorFailure();
     }
     if (!written.ok()) {
         DeleteFileW(temporary.c_str());

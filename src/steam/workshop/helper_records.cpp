@@ -12,37 +12,6 @@ namespace {
 
 constexpr std::string_view helloWord = "velmora-workshop";
 
-constexpr std::array<std::pair<ErrorKind, std::string_view>, 10> kindNames{{
-    {ErrorKind::other, "other"},
-    {ErrorKind::refused, "refused"},
-    {ErrorKind::timeout, "timeout"},
-    {ErrorKind::tls, "tls"},
-    {ErrorKind::httpStatus, "httpStatus"},
-    {ErrorKind::io, "io"},
-    {ErrorKind::protocol, "protocol"},
-    {ErrorKind::notFound, "notFound"},
-    {ErrorKind::invalidInput, "invalidInput"},
-    {ErrorKind::cancelled, "cancelled"},
-}};
-
-std::string_view kindName(ErrorKind kind) {
-    for (const auto& [value, name] : kindNames) {
-        if (value == kind) {
-            return name;
-        }
-    }
-    return "other";
-}
-
-std::optional<ErrorKind> kindNamed(std::string_view name) {
-    for (const auto& [value, known] : kindNames) {
-        if (known == name) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -157,7 +126,7 @@ std::optional<HelperRecord> progressRecord(std::string_view rest) {
 
 std::optional<HelperRecord> failedRecord(std::string_view rest) {
     auto [name, text] = firstWord(rest);
-    std::optional<ErrorKind> kind = kindNamed(name);
+    std::optional<ErrorKind> kind = errorKindNamed(name);
     std::optional<std::string> message = unescaped(text);
     if (!kind || !message) {
         return std::nullopt;
@@ -177,7 +146,7 @@ struct RecordFormatter {
     }
     std::string operator()(const DoneRecord&) const { return "done"; }
     std::string operator()(const FailedRecord& failed) const {
-        return "failed " + std::string(kindName(failed.failure.kind)) + " " +
+        return "failed " + std::string(errorKindName(failed.failure.kind)) + " " +
                escaped(failed.failure.message);
     }
     std::string operator()(const RefusedRecord& refused) const {

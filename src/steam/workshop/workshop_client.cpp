@@ -70,7 +70,7 @@ Result<WorkshopClient> WorkshopClient::open(const std::filesystem::path& library
     const std::string where = pathToUtf8(library);
     // Opening a FIFO or a device to load it could wait for ever.
     if (!platform::regularFileExists(library)) {
-        return Failure{"Failed to load " + where + ": not a regular file", ErrorKind::io};
+        return Failure{"Failed to load " + where + ": не обычный файл", ErrorKind::io};
     }
     if (beforeCall) {
         beforeCall("load");

@@ -94,7 +94,7 @@ TEST(SteamClientLibraryOnLinux, OnlyARegularFileIsTakenOrLoaded) {
             Result<WorkshopClient> loaded = WorkshopClient::open(game.library());
             ASSERT_FALSE(loaded.ok());
             EXPECT_EQ(loaded.error(),
-                      "Failed to load " + pathToUtf8(game.library()) + ": not a regular file");
+                      "Failed to load " + pathToUtf8(game.library()) + ": не обычный файл");
         }
     }
 }

@@ -42,12 +42,16 @@ TEST(DynamicLibrary, FailsWithTheSystemsTextForAMissingOrDamagedFile) {
     std::filesystem::path damaged =
         game.folder() / ("damaged" + game.library().extension().string());
     std::ofstream(damaged, std::ios::binary) << "not a library";
-    for (const std::filesystem::path& path : {game.folder() / "absent.so", damaged}) {
+    const std::pair<std::filesystem::path, ErrorKind> cases[] = {
+        {game.folder() / "absent.so", ErrorKind::notFound},
+        {damaged, ErrorKind::invalidInput},
+    };
+    for (const auto& [path, kind] : cases) {
         SCOPED_TRACE(path.string());
         Result<DynamicLibrary> library = DynamicLibrary::load(path);
         ASSERT_FALSE(library.ok());
         EXPECT_FALSE(library.error().empty());
-        EXPECT_EQ(library.failure().kind, ErrorKind::io);
+        EXPECT_EQ(library.failure().kind, kind);
     }
 }
 
