@@ -26,9 +26,14 @@ std::string systemDescription() {
         OSVERSIONINFOW version{};
         version.dwOSVersionInfoSize = sizeof version;
         if (getVersion(&version) == 0) {
-            text += " " + std::to_string(version.dwMajorVersion) + "." +
-                    std::to_string(version.dwMinorVersion) + ", сборка " +
-                    std::to_string(version.dwBuildNumber);
+            // Appended piece by piece: GCC 12 at -O3 takes a chain of temporaries for an
+            // overlapping copy (-Wrestrict).
+            text += ' ';
+            text += std::to_string(version.dwMajorVersion);
+            text += '.';
+            text += std::to_string(version.dwMinorVersion);
+            text += ", сборка ";
+            text += std::to_string(version.dwBuildNumber);
         }
     }
     if (auto wineVersion = ntdllFunction<WineGetVersionFunction>("wine_get_version")) {

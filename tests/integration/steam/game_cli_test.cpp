@@ -18,18 +18,28 @@ using GameCli = LaunchTest;
 
 // `velmora call …` pointed at the loopback community, which gets the launch reports; in the
 // Windows lane every test binary shares one service, so it starts empty here.
-auto callingCommunity(testsupport::TestCommunity& community) {
-    community.clear();
-    std::vector<std::string> site{"--site", community.baseUrl()};
-    if (!community.caFile().empty()) {
-        site.insert(site.end(), {"--ca-file", pathToUtf8(community.caFile())});
+class GameCliWithCommunity : public GameCli {
+  protected:
+    void SetUp() override {
+        std::string whyNot;
+        community = testsupport::TestCommunity::open(whyNot);
+        ASSERT_NE(community, nullptr) << whyNot;
+        community->clear();
+        site = {"--site", community->baseUrl()};
+        if (!community->caFile().empty()) {
+            site.insert(site.end(), {"--ca-file", pathToUtf8(community->caFile())});
+        }
     }
-    return [site](std::vector<std::string> command) {
+
+    Outcome call(std::vector<std::string> command) const {
         command.insert(command.begin(), "call");
         command.insert(command.begin(), site.begin(), site.end());
         return velmora(command);
-    };
-}
+    }
+
+    std::unique_ptr<testsupport::TestCommunity> community;
+    std::vector<std::string> site;
+};
 
 TEST_F(GameCli, ShowsTheGameAndTheSignedInAccount) {
     steam.writeLoginUsers({{"76561198000000001", "Ann", "1"}});
@@ -52,15 +62,7 @@ TEST_F(GameCli, ShowsTheGameAndTheSignedInAccount) {
     EXPECT_EQ(missing.err, "DayZ не найдена. Укажите путь к DayZ_x64.exe в настройках\n");
 }
 
-TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
-    std::string whyNot;
-    std::unique_ptr<testsupport::TestCommunity> community =
-        testsupport::TestCommunity::open(whyNot);
-    if (!community) {
-        GTEST_FAIL() << whyNot;
-    }
-    auto call = callingCommunity(*community);
-
+TEST_F(GameCliWithCommunity, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
     steam.setActiveUser(22202);
     Outcome launched = call({"LaunchGame", "\"127.0.0.1\"", "2302", "\"Ann\"", "[]"});
     ASSERT_EQ(launched.status, 0) << launched.err;
@@ -88,14 +90,7 @@ TEST_F(GameCli, LaunchesTheGameAndReportsTheLaunchBeforeItExits) {
 
 // The launcher's log tells an admin what a launch did, and never holds a secret: the report's
 // token (which the report itself carries) nor the account's avatar (which GetSteamUser answers).
-TEST_F(GameCli, TheLogTellsTheLaunchButNeverTheReportTokenNorTheAvatar) {
-    std::string whyNot;
-    std::unique_ptr<testsupport::TestCommunity> community =
-        testsupport::TestCommunity::open(whyNot);
-    if (!community) {
-        GTEST_FAIL() << whyNot;
-    }
-    auto call = callingCommunity(*community);
+TEST_F(GameCliWithCommunity, TheLogTellsTheLaunchButNeverTheReportTokenNorTheAvatar) {
     const std::string token(generated::reportToken);
     ASSERT_FALSE(token.empty());
     const std::string avatarBytes = "avatar bytes only Steam and the page may see";
