@@ -32,7 +32,9 @@ TEST(Log, OutsideTextCannotForgeALineAndALongLineIsCut) {
     }
     const std::string cut = loggedText(cyrillic);
     // 1 + 2047 * 2 = 4095 bytes; one more "ж" would make 4097.
-    EXPECT_EQ(cut, "a" + cyrillic.substr(1, 2047 * 2) + "… (cut, 6001 bytes)");
+    std::string expected = cyrillic.substr(0, 1 + 2047 * 2);
+    expected += "… (cut, 6001 bytes)";
+    EXPECT_EQ(cut, expected);
     EXPECT_LE(cut.size(), logLineLimit + 32);
     EXPECT_EQ(loggedText(std::string(logLineLimit, 'x')), std::string(logLineLimit, 'x'));
 }
