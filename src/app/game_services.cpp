@@ -1,15 +1,18 @@
 #include "app/game_services.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/config.hpp"
 #include "app/workshop_record.hpp"
 #include "community/report.hpp"
+#include "core/log.hpp"
 #include "core/utf8.hpp"
 #include "steam/game_install.hpp"
 #include "steam/game_process.hpp"
@@ -102,8 +105,23 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
         return pathToUtf8(*game);
     };
     services.getSteamUser = [] { return getSteamUser(); };
-    services.isGameRunning = [] { return !dayzPIDs().empty(); };
-    services.stopGame = [] { return stopGame(); };
+    // The page polls; the log hears when the game is first seen running and when it has ended.
+    auto seenRunning = std::make_shared<std::atomic<bool>>(false);
+    services.isGameRunning = [seenRunning] {
+        const std::vector<std::uint32_t> running = dayzPIDs();
+        if (seenRunning->exchange(!running.empty()) != !running.empty()) {
+            logLine(running.empty() ? "game: no longer running"
+                                    : "game: running, process " + std::to_string(running.front()));
+        }
+        return !running.empty();
+    };
+    services.stopGame = [] {
+        Status stopped = stopGame();
+        if (stopped) {
+            logLine("game: stopped at the player's request");
+        }
+        return stopped;
+    };
     services.finishPendingWork = [reports] { reports->waitUntilDone(); };
 }
 

@@ -216,6 +216,10 @@ TEST(Bridge, MethodsWhosePartsAreMissing) {
          R"("ok":false,"error":"Функция «GetWorkshopItems» недоступна в этой сборке лаунчера")"},
         {"RemoveUnusedMods", "[]",
          R"("ok":false,"error":"Функция «RemoveUnusedMods» недоступна в этой сборке лаунчера")"},
+        {"OpenLogFolder", "[]",
+         R"("ok":false,"error":"Функция «OpenLogFolder» недоступна в этой сборке лаунчера")"},
+        {"CopyDiagnostics", "[]",
+         R"("ok":false,"error":"Функция «CopyDiagnostics» недоступна в этой сборке лаунчера")"},
     };
     FakeShellContext context;
     App app;
@@ -268,7 +272,7 @@ TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
             "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
-TEST(Bridge, BindsExactlyTheTwentySevenMethods) {
+TEST(Bridge, BindsExactlyTheTwentyNineMethods) {
     std::vector<std::pair<std::string, std::size_t>> table;
     for (const BoundMethod& method : boundMethods()) {
         table.emplace_back(method.name, method.arity);
@@ -287,7 +291,8 @@ TEST(Bridge, BindsExactlyTheTwentySevenMethods) {
         {"GetConfig", 0},          {"SaveConfig", 1},
         {"GetServerMarks", 0},     {"SetFavourite", 2},
         {"GetLaunchNotice", 0},    {"GetWorkshopItems", 0},
-        {"RemoveUnusedMods", 0},
+        {"RemoveUnusedMods", 0},   {"OpenLogFolder", 0},
+        {"CopyDiagnostics", 0},
     };
     EXPECT_EQ(table, expected);
 }
