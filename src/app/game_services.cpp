@@ -67,6 +67,11 @@ Status remembered(const LaunchRequest& request, Status launched) {
     return launched;
 }
 
+// How long the page's running check may wait for a change, and how often it looks for a game
+// that does not run yet.
+constexpr std::chrono::seconds gameWaitLimit{60};
+constexpr std::chrono::seconds gameLookEvery{3};
+
 }  // namespace
 
 void addGameServices(AppServices& services, const CommunitySettings& community,
@@ -102,7 +107,11 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
         return pathToUtf8(*game);
     };
     services.getSteamUser = [] { return getSteamUser(); };
-    services.isGameRunning = [] { return !dayzPIDs().empty(); };
+    auto watch = std::make_shared<GameWatch>();
+    services.isGameRunning = [watch] { return watch->running(); };
+    services.waitForGameRunning = [watch](bool wasRunning) {
+        return watch->changeFrom(wasRunning, gameWaitLimit, gameLookEvery);
+    };
     services.stopGame = [] { return stopGame(); };
     services.finishPendingWork = [reports] { reports->waitUntilDone(); };
 }
