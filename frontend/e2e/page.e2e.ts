@@ -174,6 +174,24 @@ describe('sample mode', () => {
     await context.close()
   })
 
+  test('the log buttons stand below the mods and answer in sample mode', async () => {
+    const { context, page, console } = await openPage(browser, origin)
+    await page.locator('.navitem', { hasText: 'Настройки' }).click()
+    const tools = page.locator('.log-tools')
+    expect(await tools.locator('h2').textContent()).toBe('Журнал')
+    const mods = await page.locator('.mods-disk').boundingBox()
+    const box = await tools.boundingBox()
+    expect(box!.y).toBeGreaterThanOrEqual(mods!.y + mods!.height)
+    await page.locator('.btn-log-folder', { hasText: 'Открыть папку журнала' }).click()
+    await page.locator('.btn-copy-info', { hasText: 'Скопировать сведения' }).click()
+    await page.locator('.log-msg', { hasText: 'Скопировано' }).waitFor()
+    expect(console).toContainEqual('[mock] openLogFolder')
+    expect(console).toContainEqual('[mock] copyDiagnostics')
+    await tools.scrollIntoViewIfNeeded()
+    await page.screenshot({ path: join(artifactsDir, 'settings-log.png'), animations: 'disabled' })
+    await context.close()
+  })
+
   test('screenshots of the three views', async () => {
     const { context, page } = await openPage(browser, origin)
     await page.locator('.srv').nth(3).waitFor()

@@ -237,6 +237,8 @@ export interface BoundMethods {
   GetLaunchNotice: { args: []; result: string }
   GetWorkshopItems: { args: []; result: WorkshopItem[] }
   RemoveUnusedMods: { args: []; result: number }
+  OpenLogFolder: { args: []; result: void }
+  CopyDiagnostics: { args: []; result: void }
 }
 
 // What the page checks each method's result against, and whether the method can fail.
@@ -269,4 +271,6 @@ export const boundMethods = {
   GetLaunchNotice: { arity: 0, result: 'string' },
   GetWorkshopItems: { arity: 0, result: 'WorkshopItem[]' },
   RemoveUnusedMods: { arity: 0, result: 'integer' },
+  OpenLogFolder: { arity: 0, result: 'void' },
+  CopyDiagnostics: { arity: 0, result: 'void' },
 } as const

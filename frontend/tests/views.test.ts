@@ -480,6 +480,54 @@ describe('settings view', () => {
     expect(text(root, '.detect-msg')).toBe('Найдено')
   })
 
+  test('"Журнал" opens the log folder and "Скопировать сведения" confirms the copy for a while', async () => {
+    const { root, bridge } = await openSettings()
+    await root.get('.btn-log-folder').trigger('click')
+    await flushPromises()
+    expect(bridge.calls('OpenLogFolder')).toEqual([[]])
+    expect(text(root, '.log-msg')).toBe('')
+
+    await root.get('.btn-copy-info').trigger('click')
+    await flushPromises()
+    expect(bridge.calls('CopyDiagnostics')).toEqual([[]])
+    expect(text(root, '.log-msg')).toBe('Скопировано')
+    expect(root.get('.log-msg').classes()).not.toContain('failed')
+    await vi.advanceTimersByTimeAsync(2_000)
+    expect(text(root, '.log-msg')).toBe('')
+  })
+
+  test.each([
+    {
+      button: '.btn-copy-info',
+      method: 'CopyDiagnostics',
+      error: 'Не удалось скопировать сведения: окно лаунчера не ответило',
+    },
+    {
+      button: '.btn-log-folder',
+      method: 'OpenLogFolder',
+      error: 'Не удалось открыть папку журнала «/home/p/.config/VelmoraLauncher»: в системе нет программы xdg-open, которая открывает папки',
+    },
+  ])('a failed $method shows its reason until the next press succeeds', async ({ button, method, error }) => {
+    let fails = true
+    const { root } = await openSettings({
+      [method]: () => {
+        if (fails) throw error
+        return null
+      },
+    })
+    await root.get(button).trigger('click')
+    await flushPromises()
+    expect(text(root, '.log-msg')).toBe(`Ошибка: ${error}`)
+    expect(root.get('.log-msg').classes()).toContain('failed')
+    await vi.advanceTimersByTimeAsync(10_000)
+    expect(text(root, '.log-msg')).toBe(`Ошибка: ${error}`)
+    fails = false
+    await root.get(button).trigger('click')
+    await flushPromises()
+    expect(root.get('.log-msg').classes()).not.toContain('failed')
+    expect(text(root, '.log-msg')).toBe(method === 'CopyDiagnostics' ? 'Скопировано' : '')
+  })
+
   test.each([
     { info: {}, line: 'Версия лаунчера: —' },
     { info: { currentVersion: '1.4.0' }, line: 'Версия лаунчера: 1.4.0' },

@@ -6,8 +6,10 @@
 
 #include "app/config.hpp"
 #include "app/link_check.hpp"
+#include "app/log_file.hpp"
 #include "core/json_writer.hpp"
 #include "core/log.hpp"
+#include "core/utf8.hpp"
 
 namespace velmora {
 
@@ -212,6 +214,38 @@ Result<std::int64_t> App::RemoveUnusedMods() {
 
 std::string App::GetLaunchNotice() {
     return neverFailing<std::string>("GetLaunchNotice", services_.launchNotice);
+}
+
+Status App::OpenLogFolder() {
+    if (!services_.openFolder) {
+        return notInThisBuild("OpenLogFolder");
+    }
+    const std::filesystem::path folder = launcherLogFolder();
+    if (Status opened = services_.openFolder(folder); !opened) {
+        Failure failure = opened.failure();
+        failure.message =
+            "Не удалось открыть папку журнала «" + pathToUtf8(folder) + "»: " + failure.message;
+        return failure;
+    }
+    return {};
+}
+
+Status App::CopyDiagnostics() {
+    if (!services_.machineFacts) {
+        return notInThisBuild("CopyDiagnostics");
+    }
+    shell::ShellContext* context = ctx.load();
+    if (context == nullptr) {
+        return Failure{"Не удалось скопировать сведения: окно лаунчера не открыто"};
+    }
+    const std::string text = diagnosticsText(services_.machineFacts(), loadConfig(),
+                                             lastLogLines(launcherLogFolder(), copiedLogLines));
+    if (Status copied = context->copyText(text); !copied) {
+        Failure failure = copied.failure();
+        failure.message = "Не удалось скопировать сведения: " + failure.message;
+        return failure;
+    }
+    return {};
 }
 
 }  // namespace velmora

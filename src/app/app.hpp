@@ -60,6 +60,13 @@ class App {
     Result<std::vector<WorkshopItem>> GetWorkshopItems();
     // How many items were removed.
     Result<std::int64_t> RemoveUnusedMods();
+    // Shows the folder of the launcher's log (log_file.hpp) in the system's file manager.
+    Status OpenLogFolder();
+    // Puts on the clipboard, through the window, what an admin needs to help the player
+    // (diagnostics.hpp) with the log's last `copiedLogLines` lines.
+    Status CopyDiagnostics();
+
+    static constexpr std::size_t copiedLogLines = 100;
 
   private:
     // Runs the service of a method that never fails: its answer, or when the service is missing

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/diagnostics.hpp"
 #include "core/records.hpp"
 #include "core/result.hpp"
 
@@ -54,6 +56,10 @@ struct AppServices {
     std::function<void(const DiscordPresence&)> setDiscordActivity;
     std::function<void()> clearDiscordActivity;
     std::function<void()> closeDiscord;
+    // Shows a folder in the system's file manager (platform/folder_opener.hpp).
+    std::function<Status(const std::filesystem::path& folder)> openFolder;
+    // What the copied diagnostics tell of this machine (diagnostics.hpp).
+    std::function<MachineFacts()> machineFacts;
     // Waits, within its own time limit, for work that calls left running in the background
     // (the launch report); a short-lived process such as the CLI calls it before it ends.
     std::function<void()> finishPendingWork;

@@ -128,6 +128,8 @@ constexpr std::array methods{
     bind<&App::GetLaunchNotice>("GetLaunchNotice"),
     bind<&App::GetWorkshopItems>("GetWorkshopItems"),
     bind<&App::RemoveUnusedMods>("RemoveUnusedMods"),
+    bind<&App::OpenLogFolder>("OpenLogFolder"),
+    bind<&App::CopyDiagnostics>("CopyDiagnostics"),
 };
 
 }  // namespace

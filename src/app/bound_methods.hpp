@@ -25,7 +25,7 @@ struct BoundMethod {
     WireType result;
 };
 
-// The twenty-seven methods of App the page can reach; nothing else of App is reachable.
+// The twenty-nine methods of App the page can reach; nothing else of App is reachable.
 std::span<const BoundMethod> boundMethods();
 
 const BoundMethod* findBoundMethod(std::string_view name);

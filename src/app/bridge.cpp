@@ -9,6 +9,7 @@
 #include "app/bound_methods.hpp"
 #include "core/json_document.hpp"
 #include "core/json_writer.hpp"
+#include "core/log.hpp"
 
 namespace velmora {
 namespace {
@@ -93,7 +94,13 @@ std::string dispatch(App& app, std::string_view message) {
                                                ErrorKind::invalidInput});
     }
     Call call = readCall(*document);
-    return replyText(call.id, run(app, *document, call));
+    Result<std::string> outcome = run(app, *document, call);
+    if (!outcome) {
+        // The method and the text the page shows: what an admin asks about first. Arguments and
+        // results are never logged, so no secret they carry reaches the log.
+        logLine(LogLevel::error, call.method + " failed: " + outcome.error());
+    }
+    return replyText(call.id, outcome);
 }
 
 Result<std::string> callBoundMethod(App& app, std::string_view method, std::string_view arguments) {

@@ -1,11 +1,14 @@
 #include "app/community_services.hpp"
 
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "community/a2s/rules_query.hpp"
 #include "community/manifest.hpp"
 #include "community/server_list.hpp"
 #include "community/update.hpp"
+#include "core/log.hpp"
 #include "platform/settings_folder.hpp"
 
 namespace velmora {
@@ -27,9 +30,25 @@ AppServices communityServices(const CommunitySettings& settings,
     UpdateOptions updateOptions = compiledUpdateOptions();
     updateOptions.progress = updateProgress;
 
+    // The page asks often; the log hears of the update check when its answer changes.
+    struct CheckLogged {
+        std::mutex lock;
+        std::string answer;
+    };
+    auto logged = std::make_shared<CheckLogged>();
     AppServices services;
-    services.getInfo = [cache, version = settings.launcherVersion] {
-        return launcherInfo(cache->snapshot(), version);
+    services.getInfo = [cache, logged, version = settings.launcherVersion] {
+        LauncherInfo info = launcherInfo(cache->snapshot(), version);
+        std::string answer = "update check: this is " + info.CurrentVersion + ", the community " +
+                             (info.LatestVersion.empty() ? std::string("names no version")
+                                                         : "offers " + info.LatestVersion) +
+                             (info.UpdateAvailable ? ", an update is available" : "");
+        std::lock_guard lock(logged->lock);
+        if (answer != logged->answer) {
+            logLine(answer);
+            logged->answer = std::move(answer);
+        }
+        return info;
     };
     services.getServers = [list] { return list->refresh(); };
     services.getListProgress = [list] { return list->progress(); };

@@ -1,15 +1,18 @@
 #include "app/game_services.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/config.hpp"
 #include "app/workshop_record.hpp"
 #include "community/report.hpp"
+#include "core/log.hpp"
 #include "core/utf8.hpp"
 #include "steam/game_install.hpp"
 #include "steam/game_process.hpp"
@@ -107,12 +110,26 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
         return pathToUtf8(*game);
     };
     services.getSteamUser = [] { return getSteamUser(); };
+    // The page asks; the log hears when the game is first seen running and when it has ended.
     auto watch = std::make_shared<GameWatch>();
-    services.isGameRunning = [watch] { return watch->running(); };
-    services.waitForGameRunning = [watch](bool wasRunning) {
-        return watch->changeFrom(wasRunning, gameWaitLimit, gameLookEvery);
+    auto seenRunning = std::make_shared<std::atomic<bool>>(false);
+    auto noted = [seenRunning](bool running) {
+        if (seenRunning->exchange(running) != running) {
+            logLine(running ? "game: running" : "game: no longer running");
+        }
+        return running;
     };
-    services.stopGame = [] { return stopGame(); };
+    services.isGameRunning = [watch, noted] { return noted(watch->running()); };
+    services.waitForGameRunning = [watch, noted](bool wasRunning) {
+        return noted(watch->changeFrom(wasRunning, gameWaitLimit, gameLookEvery));
+    };
+    services.stopGame = [] {
+        Status stopped = stopGame();
+        if (stopped) {
+            logLine("game: stopped at the player's request");
+        }
+        return stopped;
+    };
     services.finishPendingWork = [reports] { reports->waitUntilDone(); };
 }
 

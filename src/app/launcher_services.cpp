@@ -11,6 +11,9 @@
 #include "app/workshop_items.hpp"
 #include "app/workshop_record.hpp"
 #include "core/mod.hpp"
+#include "platform/folder_opener.hpp"
+#include "platform/system_description.hpp"
+#include "steam/game_install.hpp"
 #include "steam/launch.hpp"
 #include "steam/workshop/ensure_mods.hpp"
 #include "steam/workshop/mod_progress.hpp"
@@ -54,6 +57,13 @@ AppServices launcherServices(const CommunitySettings& community) {
     addWorkshopServices(services, std::move(cleanup));
     services.getModProgress = [] { return getModProgress(); };
     services.cancelLaunch = [] { cancelProvisioning(); };
+    services.openFolder = [](const std::filesystem::path& folder) {
+        return platform::openFolder(folder);
+    };
+    services.machineFacts = [version = community.launcherVersion] {
+        return MachineFacts{version, platform::systemDescription(), steamPath(),
+                            findDayZExe(loadConfig())};
+    };
     return services;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "community/http_client.hpp"
+#include "core/log.hpp"
 
 namespace velmora {
 namespace {
@@ -28,6 +29,7 @@ std::string reportBody(std::string_view token, std::string_view steamId64) {
 void sendLaunchReport(const CommunitySettings& settings, const std::string& steamId64,
                       std::chrono::milliseconds timeLimit) {
     if (steamId64.empty()) {
+        logLine("launch report not sent: no Steam account is signed in");
         return;
     }
     HttpRequest request;
@@ -38,8 +40,14 @@ void sendLaunchReport(const CommunitySettings& settings, const std::string& stea
     request.timeLimit = timeLimit;
     request.caFile = settings.caFile;
     BodyIgnored reader;
-    // A report that fails is lost on purpose.
-    (void)sendRequest(request, reader);
+    // A report that fails is lost on purpose. Its body carries the community's token, so only
+    // the address and the outcome are logged.
+    Result<ReplyStatus> sent = sendRequest(request, reader);
+    if (!sent) {
+        logLine(LogLevel::error, "launch report to " + request.url + " failed: " + sent.error());
+    } else {
+        logLine("launch report to " + request.url + ": " + sent->text());
+    }
 }
 
 void reportLaunch(const CommunitySettings& settings, std::function<std::string()> steamId64,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "community/http_client.hpp"
+#include "core/log.hpp"
+#include "core/utf8.hpp"
 #include "platform/error_text.hpp"
 #include "platform/executable_path.hpp"
 
@@ -119,6 +121,7 @@ std::filesystem::path withSuffix(const std::filesystem::path& path, const char* 
 Status startOrRestore(const UpdatePaths& paths, const SwapOperations& swap) {
     Status started = swap.start(paths.executable, paths.executable.parent_path());
     if (started) {
+        logLine("update: installed and started " + pathToUtf8(paths.executable));
         return started;
     }
     std::error_code error;
@@ -126,8 +129,14 @@ Status startOrRestore(const UpdatePaths& paths, const SwapOperations& swap) {
     if (error) {
         Failure failure = started.failure();
         failure.message += "; прежняя версия не восстановлена: " + platform::errorText(error);
+        logLine(LogLevel::error,
+                "update: the new version did not start and the previous one "
+                "could not be put back: " +
+                    failure.message);
         return failure;
     }
+    logLine(LogLevel::error, "update: the new version did not start (" + started.error() +
+                                 "); rolled back to the previous version");
     return started;
 }
 
@@ -186,6 +195,8 @@ Status installUpdate(const std::string& downloadUrl, const std::filesystem::path
             }
         }
     } progressEnd{options.progress.get()};
+    // Without its query, which may carry a download key of the community's file host.
+    logLine("update: downloading " + downloadUrl.substr(0, downloadUrl.find_first_of("?#")));
     if (Status downloaded =
             downloadUpdate(downloadUrl, caFile, paths.download, completenessProven, options);
         !downloaded) {
@@ -206,6 +217,8 @@ Status installUpdate(const std::string& downloadUrl, const std::filesystem::path
             return refuse(verdict.failure());
         }
     }
+    logLine("update: verified the download (" + std::to_string(allChecks.size()) +
+            " checks passed)");
     // The new file takes the old one's permission bits, so it is as executable as E was.
     std::filesystem::perms mode = std::filesystem::status(paths.executable, error).permissions();
     if (!error) {
@@ -224,6 +237,10 @@ Status installUpdate(const std::string& downloadUrl, const std::filesystem::path
     if (error) {
         Failure failure = fileFailure(error);
         options.swap.rename(paths.previous, paths.executable, error);
+        logLine(LogLevel::error, "update: the new version could not take the launcher's place (" +
+                                     failure.message + "); " +
+                                     (error ? "the previous one could not be put back either"
+                                            : "rolled back to the previous version"));
         return failure;
     }
     return startOrRestore(paths, options.swap);

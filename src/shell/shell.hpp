@@ -25,6 +25,12 @@ class ShellContext {
     virtual void quit() = 0;
     // Hands a link, already found safe to open, to the system's handler for its scheme.
     virtual void openLink(const std::string& link) = 0;
+    // Puts `text` (UTF-8) on the system's clipboard, from the window itself: the page, served
+    // from the launcher's own scheme, may be refused the clipboard. Waits until it is there; fails
+    // with the reason when the system refuses or the window is closing. Never called on the
+    // window's thread.
+    virtual Status copyText(const std::string& text) = 0;
+    // Into the launcher's log (core/log.hpp).
     virtual void log(std::string_view line) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/ui_queue.hpp"
 
+#include <future>
+#include <memory>
 #include <utility>
 
 namespace velmora::shell {
@@ -26,6 +28,26 @@ bool UiQueue::post(std::function<void()> work) {
             work();
         }
     });
+}
+
+Status callOnUi(UiQueue& ui, std::function<Status()> work, std::chrono::milliseconds limit) {
+    auto outcome = std::make_shared<std::promise<Status>>();
+    std::future<Status> done = outcome->get_future();
+    const Failure closing{"окно лаунчера закрывается", ErrorKind::other};
+    // Work the queue drops is destroyed unrun, which breaks the promise and ends the wait.
+    if (!ui.post([outcome = std::move(outcome), work = std::move(work)] {
+            outcome->set_value(work());
+        })) {
+        return closing;
+    }
+    if (done.wait_for(limit) != std::future_status::ready) {
+        return Failure{"окно лаунчера не ответило", ErrorKind::timeout};
+    }
+    try {
+        return done.get();
+    } catch (const std::future_error&) {
+        return closing;
+    }
 }
 
 }  // namespace velmora::shell

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+
+#include "core/result.hpp"
 
 namespace velmora::shell {
 
@@ -29,5 +32,11 @@ class UiQueue {
     Schedule schedule_;
     std::atomic<bool> open_{false};
 };
+
+// Runs `work` on the window's thread and waits, at most `limit`, for its outcome. Fails when the
+// queue drops the work (the window is closing) or the window's thread does not get to it in
+// time; the work may then still run later. Never called on the window's thread, which would
+// wait for itself.
+Status callOnUi(UiQueue& ui, std::function<Status()> work, std::chrono::milliseconds limit);
 
 }  // namespace velmora::shell

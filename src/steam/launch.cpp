@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "core/json_writer.hpp"
+#include "core/log.hpp"
 #include "core/utf8.hpp"
 #include "platform/file_existence.hpp"
 #include "platform/start_process.hpp"
@@ -82,6 +84,27 @@ Result<GameToStart> gameToStart(const Config& settings) {
     return GameToStart{*steam, *game};
 }
 
+// The command as the program receives it, each argument quoted so that an admin sees where one
+// ends.
+std::string commandLine(const std::filesystem::path& program,
+                        const std::vector<std::string>& arguments) {
+    std::string text = toJson(pathToUtf8(program));
+    for (const std::string& argument : arguments) {
+        text += ' ';
+        text += toJson(argument);
+    }
+    return text;
+}
+
+std::string modList(const std::vector<ModInfo>& mods) {
+    std::string text;
+    for (const ModInfo& mod : mods) {
+        text += text.empty() ? "" : ", ";
+        text += mod.ID;
+    }
+    return text;
+}
+
 }  // namespace
 
 Result<std::filesystem::path> linkedGame(const Config& settings) {
@@ -97,6 +120,10 @@ Status launchGame(const LaunchRequest& request, const Config& settings, const La
     if (!start) {
         return start.failure();
     }
+    logLine("launch: the game is " + pathToUtf8(start->game.executable) +
+            (start->steam           ? ", started through Steam"
+             : start->game.battlEye ? ", started through DayZ_BE.exe"
+                                    : ", started directly"));
     Result<LaunchPlan> plan = planLaunch({request, settings, start->game, start->steam});
     if (!plan) {
         return plan.failure();
@@ -114,6 +141,7 @@ Status launchGame(const LaunchRequest& request, const Config& settings, const La
         if (Status provisioned = steps.ensureMods(plan->mods, request.dlc); !provisioned) {
             return provisioned;
         }
+        logLine("launch: mods provisioned: " + modList(plan->mods));
     }
     if (Status present = modFoldersExist(*plan); !present) {
         return present;
@@ -127,6 +155,8 @@ Status launchGame(const LaunchRequest& request, const Config& settings, const La
     if (!arguments) {
         return arguments.failure();
     }
+    logLine("launch: starting " + commandLine(plan->program, *arguments) + " in " +
+            pathToUtf8(plan->workingFolder));
     Status started = platform::startDetached(plan->program, plan->workingFolder, *arguments);
     if (!started) {
         if (plan->throughSteam) {
@@ -136,6 +166,7 @@ Status launchGame(const LaunchRequest& request, const Config& settings, const La
         }
         return started;
     }
+    logLine("launch: started");
     if (steps.startReport) {
         steps.startReport();
     }

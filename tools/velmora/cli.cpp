@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/bridge.hpp"
+#include "app/log_file.hpp"
 #include "check/check_command.hpp"
 #include "core/json_document.hpp"
 #include "core/utf8.hpp"
@@ -92,6 +93,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     const std::string& command = arguments[at];
     if (command == "call" && at + 1 < arguments.size()) {
+        // The tool drives the launcher's back end on the player's machine, so what the call does
+        // goes into the log an admin asks the player for, as the launcher's own calls do.
+        struct LauncherLog {
+            LogCopy previous = attachLauncherLog();
+            ~LauncherLog() { replaceLogCopy(std::move(previous)); }
+        } launcherLog;
         AppServices services = makeServices(options);
         // This process ends with the call, so what the call left running (the launch report)
         // gets its time first.

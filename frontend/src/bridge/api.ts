@@ -104,6 +104,20 @@ export function removeUnusedMods(): Promise<number> {
   return call('RemoveUnusedMods', [], () => after(400, () => sampleRemoveUnused()))
 }
 
+// Sample mode has no log: the folder "opens" at once.
+export function openLogFolder(): Promise<void> {
+  return call('OpenLogFolder', [], () => {
+    console.log('[mock] openLogFolder')
+  })
+}
+
+// The launcher puts the text on the clipboard itself; sample mode only says it did.
+export function copyDiagnostics(): Promise<void> {
+  return call('CopyDiagnostics', [], () => {
+    console.log('[mock] copyDiagnostics')
+  })
+}
+
 export function getSteamUser(): Promise<SteamUser> {
   return call('GetSteamUser', [], sampleSteamUser)
 }

@@ -61,6 +61,10 @@ export interface PageState {
   // Why the list or the last removal failed, or what the removal did.
   workshopMessage: string
   removingMods: boolean
+  // What the last "Журнал" or "Скопировать сведения" did: "Скопировано" for a while, or why it
+  // failed until the next press.
+  logMessage: string
+  logFailed: boolean
 }
 
 export const listInterval = 60_000
@@ -74,6 +78,7 @@ export const defaultToastDuration = 6_000
 export const launchErrorToastDuration = 8_000
 export const savedNoticeDuration = 1_800
 export const detectMessageDuration = 2_600
+export const copiedNoticeDuration = 2_000
 // A server's own mod list is asked again when the one on screen is older than this.
 export const rulesMaxAge = 60_000
 // How long Play waits for the server's own list before it goes on with the manifest's.
@@ -114,6 +119,8 @@ export function createPage() {
     workshopItems: null,
     workshopMessage: '',
     removingMods: false,
+    logMessage: '',
+    logFailed: false,
   })
 
   // Working values: never drawn, so kept out of the reactive state.
@@ -133,6 +140,7 @@ export function createPage() {
   let toastTimer: ReturnType<typeof setTimeout> | undefined
   let savedTimer: ReturnType<typeof setTimeout> | undefined
   let detectTimer: ReturnType<typeof setTimeout> | undefined
+  let logMessageTimer: ReturnType<typeof setTimeout> | undefined
   // When each server's rules were last asked for, by key; a failed ask is forgotten, so the
   // next chance asks again.
   const rulesAskedAt = new Map<string, number>()
@@ -478,6 +486,38 @@ export function createPage() {
     state.removingMods = false
   }
 
+  function showLogMessage(message: string, failed: boolean) {
+    clearTimeout(logMessageTimer)
+    state.logMessage = message
+    state.logFailed = failed
+    if (!failed) {
+      logMessageTimer = setTimeout(() => {
+        state.logMessage = ''
+      }, copiedNoticeDuration)
+    }
+  }
+
+  async function openLogFolder() {
+    try {
+      await api.openLogFolder()
+      // The file manager's window is the answer; an earlier failure is no longer news.
+      clearTimeout(logMessageTimer)
+      state.logMessage = ''
+      state.logFailed = false
+    } catch (reason) {
+      showLogMessage(`Ошибка: ${errorText(reason)}`, true)
+    }
+  }
+
+  async function copyDiagnostics() {
+    try {
+      await api.copyDiagnostics()
+      showLogMessage('Скопировано', false)
+    } catch (reason) {
+      showLogMessage(`Ошибка: ${errorText(reason)}`, true)
+    }
+  }
+
   function dismissLaunchNotice() {
     state.launchNotice = ''
   }
@@ -617,6 +657,8 @@ export function createPage() {
     dismissLaunchNotice,
     loadWorkshopItems,
     removeUnusedMods,
+    openLogFolder,
+    copyDiagnostics,
     show,
     start,
     dispose,

@@ -1,6 +1,8 @@
 #include "shell/gtk/gtk_context.hpp"
 
-#include <iostream>
+#include <chrono>
+
+#include "core/log.hpp"
 
 namespace velmora::shell::gtk {
 
@@ -37,9 +39,22 @@ void GtkShellContext::openLink(const std::string& link) {
     });
 }
 
+Status GtkShellContext::copyText(const std::string& text) {
+    return callOnUi(
+        ui_,
+        [text] {
+            GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+            gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+            // Handed to the desktop's clipboard manager, where there is one, so that the text
+            // outlives the launcher.
+            gtk_clipboard_store(clipboard);
+            return Status();
+        },
+        std::chrono::seconds(5));
+}
+
 void GtkShellContext::log(std::string_view line) {
-    std::lock_guard lock(logLock_);
-    std::clog << "velmora-launcher: " << line << std::endl;
+    logLine(line);
 }
 
 }  // namespace velmora::shell::gtk

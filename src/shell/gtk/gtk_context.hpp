@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,6 +21,7 @@ class GtkShellContext : public ShellContext {
     void toggleMaximise() override;
     void quit() override;
     void openLink(const std::string& link) override;
+    Status copyText(const std::string& text) override;
     void log(std::string_view line) override;
 
     UiQueue& ui() { return ui_; }
@@ -29,7 +29,6 @@ class GtkShellContext : public ShellContext {
   private:
     GtkWindow* window_;
     UiQueue ui_;
-    std::mutex logLock_;
 };
 
 }  // namespace velmora::shell::gtk

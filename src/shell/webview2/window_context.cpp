@@ -1,10 +1,12 @@
 #include "shell/webview2/window_context.hpp"
 
-#include <iostream>
+#include <chrono>
 #include <shellapi.h>
 
 #include "core/json_writer.hpp"
+#include "core/log.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "shell/webview2/clipboard_text.hpp"
 #include "shell/webview2/window_message_schedule.hpp"
 
 namespace velmora::shell::webview2 {
@@ -43,9 +45,13 @@ void WindowContext::openLink(const std::string& link) {
     });
 }
 
+Status WindowContext::copyText(const std::string& text) {
+    return callOnUi(
+        ui_, [this, text] { return writeClipboardText(window_, text); }, std::chrono::seconds(5));
+}
+
 void WindowContext::log(std::string_view line) {
-    std::lock_guard lock(logLock_);
-    std::clog << "velmora-launcher: " << line << std::endl;
+    logLine(line);
 }
 
 }  // namespace velmora::shell::webview2

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <mutex>
-
 #include "shell/shell.hpp"
 #include "shell/ui_queue.hpp"
 
@@ -20,6 +18,7 @@ class WindowContext : public ShellContext {
     void toggleMaximise() override;
     void quit() override;
     void openLink(const std::string& link) override;
+    Status copyText(const std::string& text) override;
     void log(std::string_view line) override;
 
     UiQueue& ui() { return ui_; }
@@ -27,7 +26,6 @@ class WindowContext : public ShellContext {
   private:
     HWND window_ = nullptr;
     UiQueue ui_;
-    std::mutex logLock_;
 };
 
 }  // namespace velmora::shell::webview2

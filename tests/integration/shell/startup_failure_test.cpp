@@ -1,8 +1,9 @@
 // The shipped launcher when its window cannot open: it says why on its standard error stream
-// and ends with a failure status.
+// and in its log, and ends with a failure status.
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,14 @@ TEST(LauncherStartUp, WithoutADisplaySaysWhyAndFails) {
     testsupport::ChildProcess launcher({LAUNCHER_PROGRAM}, output.string());
     std::optional<int> status = launcher.exitStatus(std::chrono::seconds(30));
     EXPECT_EQ(status, EXIT_FAILURE);
-    EXPECT_EQ(testsupport::readFile(output), "Error: cannot open the display\n");
+    // The error stream also carries the log's lines, which the log file keeps for an admin.
+    const std::string said = testsupport::readFile(output);
+    EXPECT_NE(said.find("\nError: cannot open the display\n"), std::string::npos) << said;
+    const std::string log = testsupport::readFile(folder / "VelmoraLauncher" / "launcher.log");
+    EXPECT_NE(log.find(" INFO launcher "), std::string::npos) << log;
+    EXPECT_NE(log.find(" ERROR the window did not open: cannot open the display\n"),
+              std::string::npos)
+        << log;
     std::filesystem::remove_all(folder);
 }
 

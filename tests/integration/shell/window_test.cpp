@@ -221,6 +221,38 @@ TEST_F(LauncherWindow, EveryViewFitsTheDecksScreen) {
     }
 }
 
+// The page's own access to the clipboard may be refused on the launcher's scheme, so the window
+// writes it: what "Скопировать сведения" copied is what a paste into the page then gives.
+TEST_F(LauncherWindow, CopiedDiagnosticsReachTheSystemsClipboard) {
+    namespace key = testsupport::key;
+    ASSERT_TRUE(driver_->click("//*[contains(@class, 'navitem')][contains(., 'Настройки')]"));
+    ASSERT_TRUE(driver_->click("//button[contains(@class, 'btn-copy-info')]"));
+    nlohmann::json said;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return (said = run("return document.querySelector('.log-msg')?.textContent")) ==
+                   "Скопировано";
+        },
+        std::chrono::seconds(20)))
+        << said;
+    run(R"(
+        const field = document.querySelector("input.params");
+        field.value = "";
+        field.focus();)");
+    EXPECT_TRUE(driver_->pressTogether({key::control, "v"}));
+    nlohmann::json pasted;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            pasted = run("return document.querySelector('input.params').value");
+            return pasted.is_string() && pasted.get<std::string>().starts_with("Лаунчер: ");
+        },
+        std::chrono::seconds(10)))
+        << pasted;
+    EXPECT_NE(pasted.dump().find("Журнал (последние строки):"), std::string::npos) << pasted;
+    run(R"(document.querySelector("input.params").value = "";)");
+    EXPECT_TRUE(driver_->click("//*[contains(@class, 'navitem')][contains(., 'Играть')]"));
+}
+
 TEST_F(LauncherWindow, WinCloseWhileACallIsPendingEndsTheLauncher) {
     // The server list takes a while to gather; its reply comes after the quit and is dropped.
     run(R"(

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,18 @@ using velmora::testsupport::runProgram;
 
 fs::path besideTests(const char* name) {
     return platform::executablePath()->parent_path() / name;
+}
+
+// What the launcher said on its error stream besides the lines of its log, which go there too.
+std::string saidBesideTheLog(const std::string& error) {
+    std::string said;
+    std::istringstream lines(error);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("velmora-launcher: ")) {
+            said += line + "\n";
+        }
+    }
+    return said;
 }
 
 fs::path bootstrapperLeftOver() {
@@ -51,7 +65,7 @@ TEST_F(WithoutRuntime, CancelEndsWithoutAWindow) {
     EXPECT_EQ(asked, std::string(runtimeRequiredText));
     EXPECT_EQ(run.status, 1u);
     // No box after Cancel: the player chose it (an unanswered box would hold the run here).
-    EXPECT_EQ(run.error, "Error: WebView2 runtime not installed\n");
+    EXPECT_EQ(saidBesideTheLog(run.error), "Error: WebView2 runtime not installed\n");
     EXPECT_EQ(run.out, "");
 }
 
@@ -69,7 +83,8 @@ TEST_F(WithoutRuntime, ABootstrapperThatCannotBeHadShowsTheErrorAndEnds) {
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());
     EXPECT_EQ(run.status, 1u);
-    EXPECT_EQ(run.error, "Error: " + *error + "\n") << "the box and the error say the same";
+    EXPECT_EQ(saidBesideTheLog(run.error), "Error: " + *error + "\n")
+        << "the box and the error say the same";
     EXPECT_FALSE(fs::exists(bootstrapperLeftOver()));
 }
 
@@ -139,7 +154,8 @@ TEST_F(BrokenRuntime, ShowsWhyInABoxAndEndsWithAFailureStatus) {
     const std::string prefix = "the web view could not be created: " + pathToUtf8(library) + ": ";
     EXPECT_TRUE(shown->starts_with(prefix)) << *shown;
     EXPECT_GT(shown->size(), prefix.size()) << "with the system's own text";
-    EXPECT_EQ(run.error, "Error: " + *shown + "\n") << "the box and the error say the same";
+    EXPECT_EQ(saidBesideTheLog(run.error), "Error: " + *shown + "\n")
+        << "the box and the error say the same";
     EXPECT_EQ(run.status, 1u);
     EXPECT_EQ(run.out, "");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,17 @@ class FakeShellContext : public shell::ShellContext {
     void toggleMaximise() override { record("toggleMaximise"); }
     void quit() override { record("quit"); }
     void openLink(const std::string& link) override { record("open " + link); }
+    Status copyText(const std::string& text) override {
+        record("copy " + text);
+        if (copyRefusal) {
+            return *copyRefusal;
+        }
+        return {};
+    }
     void log(std::string_view line) override { record("log " + std::string(line)); }
+
+    // What copyText answers, when set: the clipboard refused.
+    std::optional<Failure> copyRefusal;
 
     std::vector<std::string> requests() const {
         std::lock_guard lock(mutex_);

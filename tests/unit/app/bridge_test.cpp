@@ -220,6 +220,10 @@ TEST(Bridge, MethodsWhosePartsAreMissing) {
          R"("ok":false,"error":"Функция «GetWorkshopItems» недоступна в этой сборке лаунчера")"},
         {"RemoveUnusedMods", "[]",
          R"("ok":false,"error":"Функция «RemoveUnusedMods» недоступна в этой сборке лаунчера")"},
+        {"OpenLogFolder", "[]",
+         R"("ok":false,"error":"Функция «OpenLogFolder» недоступна в этой сборке лаунчера")"},
+        {"CopyDiagnostics", "[]",
+         R"("ok":false,"error":"Функция «CopyDiagnostics» недоступна в этой сборке лаунчера")"},
     };
     FakeShellContext context;
     App app;
@@ -272,7 +276,7 @@ TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
             "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
-TEST(Bridge, BindsExactlyTheTwentyEightMethods) {
+TEST(Bridge, BindsExactlyTheThirtyMethods) {
     std::vector<std::pair<std::string, std::size_t>> table;
     for (const BoundMethod& method : boundMethods()) {
         table.emplace_back(method.name, method.arity);
@@ -306,6 +310,8 @@ TEST(Bridge, BindsExactlyTheTwentyEightMethods) {
         {"GetLaunchNotice", 0},
         {"GetWorkshopItems", 0},
         {"RemoveUnusedMods", 0},
+        {"OpenLogFolder", 0},
+        {"CopyDiagnostics", 0},
     };
     EXPECT_EQ(table, expected);
 }

@@ -2,6 +2,7 @@
 // platform's handler does at once, and what waits for the window's thread.
 #include "shell/page_channel.hpp"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -64,6 +65,49 @@ TEST(UiQueue, HandsWorkToTheLoopAndRunsItOnlyWhileOpen) {
     EXPECT_FALSE(queue.post([&] { ++ran; }));
     loop.runLoop();
     EXPECT_EQ(ran, 1);
+}
+
+TEST(UiQueue, CallOnUiAnswersWithTheWorksOutcomeOrWhyItNeverCame) {
+    const auto limit = std::chrono::seconds(30);
+    std::vector<std::thread> windowThreads;
+    UiQueue queue;
+    EXPECT_EQ(callOnUi(
+                  queue, [] { return Status(); }, limit)
+                  .error(),
+              "окно лаунчера закрывается");
+
+    // The window's thread runs it, and the caller hears what it said.
+    queue.open([&](std::function<void()> run) {
+        windowThreads.emplace_back(std::move(run));
+        return true;
+    });
+    EXPECT_TRUE(callOnUi(
+                    queue, [] { return Status(); }, limit)
+                    .ok());
+    EXPECT_EQ(callOnUi(
+                  queue, [] { return Status(Failure{"Доступ запрещён"}); }, limit)
+                  .error(),
+              "Доступ запрещён");
+    for (std::thread& thread : windowThreads) {
+        thread.join();
+    }
+
+    // A loop that drops the work (the window closed with it queued) ends the wait at once.
+    queue.open([](std::function<void()>) { return true; });
+    EXPECT_EQ(callOnUi(
+                  queue, [] { return Status(); }, limit)
+                  .error(),
+              "окно лаунчера закрывается");
+
+    // A loop that never gets to it.
+    ManualLoop stuck;
+    queue.open(stuck.schedule());
+    EXPECT_EQ(callOnUi(
+                  queue, [] { return Status(); }, std::chrono::milliseconds(1))
+                  .error(),
+              "окно лаунчера не ответило");
+    queue.close();
+    stuck.runLoop();
 }
 
 class Channel : public ::testing::Test {
