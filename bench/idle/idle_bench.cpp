@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gdk/gdkx.h>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +55,14 @@ constexpr std::chrono::seconds presenceLimit{90};
 // The viewable top-level window of process `pid`, by the _NET_WM_PID that GTK sets on it.
 std::optional<Window> shownWindowOf(Display* display, pid_t pid) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    // A window may vanish between the listing and the look at it (the bare window's own short
+    // lived ones do); GDK would end this program on the error that follows.
+    GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    struct Untrap {
+        GdkDisplay* display;
+        ~Untrap() { gdk_x11_display_error_trap_pop_ignored(display); }
+    } untrap{gdkDisplay};
     Window root = DefaultRootWindow(display);
     Window parent = 0;
     Window* children = nullptr;
@@ -88,21 +98,37 @@ std::optional<Window> shownWindowOf(Display* display, pid_t pid) {
     return found;
 }
 
-// CPU milliseconds per minute that the tree under `pid` uses over the next `span`.
-double cpuPerMinute(pid_t pid, std::chrono::seconds span) {
+// The short name of process `pid` ("WebKitWebProces"), or its id when it has gone.
+std::string processName(pid_t pid) {
+    std::ifstream comm(std::filesystem::path("/proc") / std::to_string(pid) / "comm");
+    std::string name;
+    return std::getline(comm, name) ? name : std::to_string(pid);
+}
+
+// CPU milliseconds per minute that the tree under `pid` uses over the next `span`, in all and
+// by process name, so a figure over its target says which process to look at.
+struct TreeCost {
+    double total = 0;
+    std::map<std::string, double> byProcess;
+};
+
+TreeCost cpuPerMinute(pid_t pid, std::chrono::seconds span) {
     std::map<pid_t, double> before = treeCpuSeconds(pid);
     std::this_thread::sleep_for(span);
-    double used = 0;
+    TreeCost cost;
     for (const auto& [process, seconds] : treeCpuSeconds(pid)) {
         auto earlier = before.find(process);
-        used += seconds - (earlier == before.end() ? 0 : earlier->second);
+        const double perMinute = (seconds - (earlier == before.end() ? 0 : earlier->second)) *
+                                 1000 * 60 / static_cast<double>(span.count());
+        cost.total += perMinute;
+        cost.byProcess[processName(process)] += perMinute;
     }
-    return used * 1000 * 60 / static_cast<double>(span.count());
+    return cost;
 }
 
 struct WindowCost {
-    double shown = 0;
-    double minimised = 0;
+    TreeCost shown;
+    TreeCost minimised;
 };
 
 // Starts `command`, waits for its window, lets it settle, measures it shown, minimises it and
@@ -230,13 +256,27 @@ int main(int argc, char** argv) {
         std::printf("CPU of the whole process tree, ms per minute (each over %lld s)\n",
                     static_cast<long long>(span.count()));
         std::printf("%-40s %10s %10s\n", "window", "shown", "minimised");
-        std::printf("%-40s %10.0f %10.0f\n", "launcher, stand-in game running", launcher.shown,
-                    launcher.minimised);
-        std::printf("%-40s %10.0f %10.0f\n", "bare window, still page", bare.shown, bare.minimised);
+        const auto row = [](const std::string& label, const TreeCost& shown,
+                            const TreeCost& minimised) {
+            std::printf("%-40s %10.0f %10.0f\n", label.c_str(), shown.total, minimised.total);
+            std::map<std::string, double> seen = minimised.byProcess;
+            for (const auto& [name, perMinute] : shown.byProcess) {
+                seen.try_emplace(name, 0);
+            }
+            for (const auto& [name, unused] : seen) {
+                const auto part = [&name](const TreeCost& cost) {
+                    auto found = cost.byProcess.find(name);
+                    return found == cost.byProcess.end() ? 0.0 : found->second;
+                };
+                std::printf("  %-38s %10.0f %10.0f\n", name.c_str(), part(shown), part(minimised));
+            }
+        };
+        row("launcher, stand-in game running", launcher.shown, launcher.minimised);
+        row("bare window, still page", bare.shown, bare.minimised);
         std::printf("launcher shown against the bare window shown: %.2fx (target <= 1.5x)\n",
-                    launcher.shown / bare.shown);
+                    launcher.shown.total / bare.shown.total);
         std::printf("launcher minimised: %.0f ms per minute (target < 120), %.2fx shown\n",
-                    launcher.minimised, launcher.minimised / launcher.shown);
+                    launcher.minimised.total, launcher.minimised.total / launcher.shown.total);
         if (presenceSeconds) {
             std::printf(
                 "minimised, the Discord activity followed the game's end after %.1f s "

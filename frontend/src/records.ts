@@ -219,6 +219,7 @@ export interface BoundMethods {
   LaunchGameWithRules: { args: [string, number, string, ModInfo[] | null, ServerRules]; result: void }
   DetectGame: { args: []; result: string }
   IsGameRunning: { args: []; result: boolean }
+  WaitForGameRunning: { args: [boolean]; result: boolean }
   StopGame: { args: []; result: void }
   GetSteamUser: { args: []; result: SteamUser }
   GetModProgress: { args: []; result: ModProgress }
@@ -252,6 +253,7 @@ export const boundMethods = {
   LaunchGameWithRules: { arity: 5, result: 'void' },
   DetectGame: { arity: 0, result: 'string' },
   IsGameRunning: { arity: 0, result: 'boolean' },
+  WaitForGameRunning: { arity: 1, result: 'boolean' },
   StopGame: { arity: 0, result: 'void' },
   GetSteamUser: { arity: 0, result: 'SteamUser' },
   GetModProgress: { arity: 0, result: 'ModProgress' },

@@ -214,19 +214,27 @@ describe('the selected server\'s own list', () => {
 })
 
 describe('start-up and polling', () => {
-  test('loads everything, then polls the list every 60 s and the game every 3 s until disposed', async () => {
-    const { page, bridge } = setup({ GetServers: () => [server(1)] })
+  test('loads everything, then polls the list every 60 s and waits on the game until disposed', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1)],
+      // Nothing changes: the back end answers after its minute.
+      WaitForGameRunning: (wasRunning) => new Promise((resolve) => setTimeout(() => resolve(wasRunning), 60_000)),
+    })
     page.start()
     await vi.advanceTimersByTimeAsync(0)
     for (const method of ['GetServers', 'GetInfo', 'GetConfig', 'GetSteamUser', 'IsGameRunning'])
       expect(bridge.calls(method), method).toHaveLength(1)
     await vi.advanceTimersByTimeAsync(60_000)
     expect(bridge.calls('GetServers')).toHaveLength(2)
-    expect(bridge.calls('IsGameRunning')).toHaveLength(21)
+    // One wait, begun 3 s after start and still under way; no look every 3 s meanwhile.
+    expect(bridge.calls('WaitForGameRunning')).toEqual([[false]])
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(bridge.calls('WaitForGameRunning')).toEqual([[false], [false]])
     page.dispose()
     await vi.advanceTimersByTimeAsync(120_000)
-    expect(bridge.calls('GetServers')).toHaveLength(2)
-    expect(bridge.calls('IsGameRunning')).toHaveLength(21)
+    expect(bridge.calls('GetServers')).toHaveLength(3)
+    expect(bridge.calls('WaitForGameRunning')).toHaveLength(2)
+    expect(bridge.calls('IsGameRunning')).toHaveLength(1)
     expect(bridge.calls('GetInfo')).toHaveLength(1)
   })
 
@@ -392,6 +400,49 @@ describe('checkRunning', () => {
     expect(page.state.running).toBe(false)
     expect(lastPresence()?.details).toBe('В лаунчере')
     expect(bridge.calls('LaunchGame')).toEqual([['10.0.0.1', 1, 'Survivor', []]])
+  })
+
+  test('the watch waits on what the back end last said and shows its answer at once', async () => {
+    const answers: Array<ReturnType<typeof deferred<boolean>>> = []
+    const { page, bridge, lastPresence } = setup({
+      GetServers: () => [server(1)],
+      IsGameRunning: () => false,
+      WaitForGameRunning: () => {
+        answers.push(deferred<boolean>())
+        return answers.at(-1)!.promise
+      },
+    })
+    page.start()
+    await vi.advanceTimersByTimeAsync(3_000)
+    expect(bridge.calls('WaitForGameRunning')).toEqual([[false]])
+    answers[0]!.resolve(true)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.running).toBe(true)
+    expect(lastPresence()).toMatchObject({ details: 'S1' })
+
+    await vi.advanceTimersByTimeAsync(3_000)
+    expect(bridge.calls('WaitForGameRunning')).toEqual([[false], [true]])
+    answers[1]!.resolve(false)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(page.state.running).toBe(false)
+    expect(lastPresence()?.details).toBe('В лаунчере')
+    page.dispose()
+  })
+
+  test('a launch whose game never shows ends its grace on time, whatever wait is under way', async () => {
+    const { page, bridge } = setup({
+      GetServers: () => [server(1)],
+      IsGameRunning: () => false,
+      WaitForGameRunning: () => new Promise(() => undefined),
+    })
+    page.start()
+    await vi.advanceTimersByTimeAsync(3_000)
+    await page.togglePlay()
+    expect(page.state.running).toBe(true)
+    await vi.advanceTimersByTimeAsync(30_000)
+    expect(page.state.running).toBe(false)
+    expect(bridge.calls('WaitForGameRunning')).toHaveLength(1)
+    page.dispose()
   })
 
   test('the first sighting of the game ends the grace, the next miss stops it', async () => {

@@ -127,6 +127,10 @@ bool App::IsGameRunning() {
     return neverFailing<bool>("IsGameRunning", services_.isGameRunning);
 }
 
+bool App::WaitForGameRunning(bool wasRunning) {
+    return neverFailing<bool>("WaitForGameRunning", services_.waitForGameRunning, wasRunning);
+}
+
 Status App::StopGame() {
     return callService<Status>("StopGame", services_.stopGame);
 }

@@ -38,6 +38,9 @@ class App {
                                List<ModInfo> mods, ServerRules rules);
     Result<std::string> DetectGame();
     bool IsGameRunning();
+    // Whether the game runs, once that is no longer `wasRunning` or after at most a minute: the
+    // page's running check, which so wakes once a minute beside a running game.
+    bool WaitForGameRunning(bool wasRunning);
     Status StopGame();
     SteamUser GetSteamUser();
     ModProgress GetModProgress();

@@ -40,6 +40,7 @@ struct AppServices {
         launchGameWithRules;
     std::function<Result<std::string>()> detectGame;
     std::function<bool()> isGameRunning;
+    std::function<bool(bool wasRunning)> waitForGameRunning;
     std::function<Status()> stopGame;
     std::function<SteamUser()> getSteamUser;
     std::function<ModProgress()> getModProgress;

@@ -110,6 +110,7 @@ constexpr std::array methods{
     bind<&App::LaunchGameWithRules>("LaunchGameWithRules"),
     bind<&App::DetectGame>("DetectGame"),
     bind<&App::IsGameRunning>("IsGameRunning"),
+    bind<&App::WaitForGameRunning>("WaitForGameRunning"),
     bind<&App::StopGame>("StopGame"),
     bind<&App::GetSteamUser>("GetSteamUser"),
     bind<&App::GetModProgress>("GetModProgress"),

@@ -70,6 +70,11 @@ Status remembered(const LaunchRequest& request, Status launched) {
     return launched;
 }
 
+// How long the page's running check may wait for a change, and how often it looks for a game
+// that does not run yet.
+constexpr std::chrono::seconds gameWaitLimit{60};
+constexpr std::chrono::seconds gameLookEvery{3};
+
 }  // namespace
 
 void addGameServices(AppServices& services, const CommunitySettings& community,
@@ -105,15 +110,18 @@ void addGameServices(AppServices& services, const CommunitySettings& community,
         return pathToUtf8(*game);
     };
     services.getSteamUser = [] { return getSteamUser(); };
-    // The page polls; the log hears when the game is first seen running and when it has ended.
+    // The page asks; the log hears when the game is first seen running and when it has ended.
+    auto watch = std::make_shared<GameWatch>();
     auto seenRunning = std::make_shared<std::atomic<bool>>(false);
-    services.isGameRunning = [seenRunning] {
-        const std::vector<std::uint32_t> running = dayzPIDs();
-        if (seenRunning->exchange(!running.empty()) != !running.empty()) {
-            logLine(running.empty() ? "game: no longer running"
-                                    : "game: running, process " + std::to_string(running.front()));
+    auto noted = [seenRunning](bool running) {
+        if (seenRunning->exchange(running) != running) {
+            logLine(running ? "game: running" : "game: no longer running");
         }
-        return !running.empty();
+        return running;
+    };
+    services.isGameRunning = [watch, noted] { return noted(watch->running()); };
+    services.waitForGameRunning = [watch, noted](bool wasRunning) {
+        return noted(watch->changeFrom(wasRunning, gameWaitLimit, gameLookEvery));
     };
     services.stopGame = [] {
         Status stopped = stopGame();

@@ -15,7 +15,7 @@ using EnsureMods =
 // Fills App's services backed by Steam and the installed game: DetectGame, GetSteamUser,
 // LaunchGame and LaunchGameWithRules (each records the server of a successful launch in the
 // settings file, and its mods in the launcher's record of Workshop items), GetLaunchNotice,
-// IsGameRunning and StopGame, with finishPendingWork for the launch reports that a successful
+// IsGameRunning, WaitForGameRunning and StopGame, with finishPendingWork for the launch reports that a successful
 // launch starts towards the community service of `community`. Without `ensureMods` a server
 // with mods cannot be joined in this build.
 void addGameServices(AppServices& services, const CommunitySettings& community,

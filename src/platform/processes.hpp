@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,17 @@ namespace velmora::platform {
 // (so a program that Wine or Proton runs is found by its Windows name), and an ended process
 // that its parent has not yet collected does not count.
 std::vector<std::uint32_t> processIdsNamed(std::string_view imageName);
+
+// Whether process `id` runs now as `imageName`, by the same rule as processIdsNamed, looking at
+// that one process alone: far cheaper than reading the whole list. False for an id that names
+// no process, or one that ended.
+bool processRunsAs(std::uint32_t id, std::string_view imageName);
+
+// Waits until process `id` ends, at most `limit`, without using the processor meanwhile: true
+// when it has ended (or no process has that id), false when the limit passed first. Linux waits
+// on a pidfd, Windows on the process handle. Where the system cannot wait on the process, it
+// waits out the limit and answers false.
+bool waitForProcessEnd(std::uint32_t id, std::chrono::milliseconds limit);
 
 // Who runs a process, as far as this process may tell.
 enum class ProcessOwner {

@@ -124,18 +124,22 @@ Status launchGame(const LaunchRequest& request, const Config& settings, const La
             (start->steam           ? ", started through Steam"
              : start->game.battlEye ? ", started through DayZ_BE.exe"
                                     : ", started directly"));
-    Result<LaunchPlan> plan = planLaunch({request, settings, start->game, start->steam});
-    if (!plan) {
-        return plan.failure();
-    }
-    if (std::optional<std::string> missing =
-            missingPrivateMod(request.privateMods, plan->workingFolder)) {
-        return Failure{"Сервер требует мод «" + shownInMessage(*missing) +
+    // The server's private mods must already be in the game folder: nothing can fetch them.
+    const std::filesystem::path gameFolder =
+        start->game.executable.lexically_normal().parent_path();
+    PrivateModFolders privateMods = findPrivateMods(request.privateMods, gameFolder);
+    if (privateMods.missing) {
+        return Failure{"Сервер требует мод «" + shownInMessage(*privateMods.missing) +
                            "», которого нет в Steam Workshop, и в папке игры («" +
-                           pathToUtf8(plan->workingFolder) +
+                           pathToUtf8(gameFolder) +
                            "») его тоже нет. Получите этот мод у администрации сервера и "
                            "положите его в папку игры",
                        ErrorKind::notFound};
+    }
+    Result<LaunchPlan> plan =
+        planLaunch({request, settings, start->game, start->steam, std::move(privateMods.folders)});
+    if (!plan) {
+        return plan.failure();
     }
     if (!plan->mods.empty() && steps.ensureMods) {
         if (Status provisioned = steps.ensureMods(plan->mods, request.dlc); !provisioned) {

@@ -63,6 +63,13 @@ Failure nickTooLong(std::string_view nick, std::size_t bytes) {
                    ErrorKind::invalidInput};
 }
 
+Failure privateModUnusable(std::string_view folder) {
+    return Failure{"Мод «" + shownInMessage(folder) +
+                       "» из папки игры нельзя передать игре: в имени его папки есть пробел или "
+                       "«;»",
+                   ErrorKind::invalidInput};
+}
+
 Failure linkFailed(const LaunchPlan& plan, const PlannedLink& link, const std::string& why) {
     return Failure{"Не удалось создать ссылку на мод «" +
                        shownInMessage(link.mod.Name.empty() ? link.mod.ID : link.mod.Name) +
@@ -115,6 +122,13 @@ Result<LaunchPlan> planLaunch(const LaunchInput& input) {
 
     LaunchPlan plan;
     plan.mods = std::move(*mods);
+    for (const std::string& folder : input.privateModFolders) {
+        // Given to the game directly, each argument stays whole; only ";" splits "-mod=".
+        if (throughSteam ? !usableInModParam(folder) : folder.find(';') != std::string::npos) {
+            return privateModUnusable(folder);
+        }
+    }
+    plan.privateModFolders = input.privateModFolders;
     plan.throughSteam = throughSteam;
     const std::filesystem::path exe = input.game.executable.lexically_normal();
     plan.workingFolder = exe.parent_path();
@@ -138,6 +152,7 @@ Result<LaunchPlan> planLaunch(const LaunchInput& input) {
             entries.push_back(names[i].empty() ? folderEntry(plan, link) : names[i]);
             plan.links.push_back(std::move(link));
         }
+        entries.insert(entries.end(), plan.privateModFolders.begin(), plan.privateModFolders.end());
         std::string modParam = joined(entries);
         plan.arguments = arguments(modParam, nick);
         return modParam;
@@ -180,6 +195,7 @@ Result<std::vector<std::string>> launchArguments(const LaunchPlan& plan,
         firstUnlinked = firstUnlinked.value_or(i);
         entries.push_back(std::move(entry));
     }
+    entries.insert(entries.end(), plan.privateModFolders.begin(), plan.privateModFolders.end());
     std::vector<std::string> arguments = plan.arguments;
     arguments[plan.modArgument] = "-mod=" + joined(entries);
     // The plan fitted with every link made: only the longer folder paths can break the limit.

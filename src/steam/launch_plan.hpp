@@ -41,6 +41,9 @@ struct LaunchInput {
     FoundGame game;
     // How Steam starts games; nothing where the launcher starts the game itself.
     std::optional<platform::SteamCommand> steam;
+    // The game folder's folders of the server's private mods, as "-mod=" names them; they
+    // follow the Workshop mods there.
+    std::vector<std::string> privateModFolders = {};
 };
 
 struct PlannedLink {
@@ -52,6 +55,8 @@ struct PlannedLink {
 struct LaunchPlan {
     // The mods to provision: checked, canonical and distinct, in the server's order.
     std::vector<ModInfo> mods;
+    // The "-mod=" entries after the links': the private mods' folders.
+    std::vector<std::string> privateModFolders;
     std::vector<PlannedLink> links;  // one per mod, in the same order
     std::filesystem::path program;
     std::filesystem::path workingFolder;

@@ -47,16 +47,19 @@ LaunchRequest requestFromServer(LaunchRequest manifest, const ServerRules& rules
     return manifest;
 }
 
-std::optional<std::string> missingPrivateMod(const std::vector<std::string>& names,
-                                             const std::filesystem::path& gameFolder) {
+PrivateModFolders findPrivateMods(const std::vector<std::string>& names,
+                                  const std::filesystem::path& gameFolder) {
+    PrivateModFolders found;
     for (const std::string& name : names) {
-        if (!plainFolderName(name) ||
-            (!platform::dirExists(gameFolder / pathFromUtf8(name)) &&
-             !platform::dirExists(gameFolder / pathFromUtf8("@" + name)))) {
-            return name;
+        if (plainFolderName(name) && platform::dirExists(gameFolder / pathFromUtf8("@" + name))) {
+            found.folders.push_back("@" + name);
+        } else if (plainFolderName(name) && platform::dirExists(gameFolder / pathFromUtf8(name))) {
+            found.folders.push_back(name);
+        } else {
+            return {{}, name};
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 }  // namespace velmora

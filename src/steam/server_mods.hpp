@@ -16,10 +16,15 @@ namespace velmora {
 // (private ones, by name) and its DLC. Whatever else the request holds stays.
 LaunchRequest requestFromServer(LaunchRequest manifest, const ServerRules& rules);
 
-// The first private mod of `names` that the game folder holds neither as NAME nor as @NAME; a
+// Where the game folder holds the private mods `names`: the folder of each, as "-mod=" names it
+// (@NAME where the folder holds that, else NAME), or the first one it holds under neither. A
 // name that is not one plain folder name (a separator, "." or "..") is never looked up and
 // counts as missing.
-std::optional<std::string> missingPrivateMod(const std::vector<std::string>& names,
-                                             const std::filesystem::path& gameFolder);
+struct PrivateModFolders {
+    std::vector<std::string> folders;
+    std::optional<std::string> missing;
+};
+PrivateModFolders findPrivateMods(const std::vector<std::string>& names,
+                                  const std::filesystem::path& gameFolder);
 
 }  // namespace velmora

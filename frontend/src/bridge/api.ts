@@ -152,6 +152,13 @@ export function isGameRunning(): Promise<boolean> {
   return call('IsGameRunning', [], () => sampleGame.running)
 }
 
+// Answers once the game starts or ends (no longer `wasRunning`), or after at most a minute.
+export function waitForGameRunning(wasRunning: boolean): Promise<boolean> {
+  return call('WaitForGameRunning', [wasRunning], () =>
+    after(wasRunning === sampleGame.running ? 3_000 : 0, () => sampleGame.running),
+  )
+}
+
 export function stopGame(): Promise<void> {
   return call('StopGame', [], () => {
     sampleGame.running = false

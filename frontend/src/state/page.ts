@@ -127,6 +127,9 @@ export function createPage() {
   const failCounts = new Map<string, number>()
   let startedAt = 0
   let graceUntil = 0
+  let graceTimer: ReturnType<typeof setTimeout> | undefined
+  // What the back end last said of the game: the running watch waits for it to change.
+  let lastReported = false
   // A launch without mods shows no busy state, so its button stays enabled; a second click
   // meanwhile must not start a second game.
   let launchPending = false
@@ -257,13 +260,33 @@ export function createPage() {
   }
 
   async function checkRunning() {
-    const wasRunning = state.running
     let reported: boolean
     try {
       reported = await api.isGameRunning()
     } catch {
       return
     }
+    showRunning(reported)
+  }
+
+  // The running poll's round. Outside a launch's grace it waits in the back end until the game
+  // starts or ends (at most a minute), so beside a running game the page wakes once a minute
+  // instead of every few seconds, and the Discord activity follows the game's end at once;
+  // during the grace it looks at once, so that the grace can end.
+  async function watchRunning() {
+    if (Date.now() < graceUntil) return checkRunning()
+    let reported: boolean
+    try {
+      reported = await api.waitForGameRunning(lastReported)
+    } catch {
+      return
+    }
+    showRunning(reported)
+  }
+
+  function showRunning(reported: boolean) {
+    lastReported = reported
+    const wasRunning = state.running
     state.running = reported || Date.now() < graceUntil
     if (reported) graceUntil = 0
     if (state.running !== wasRunning) {
@@ -361,6 +384,9 @@ export function createPage() {
     state.running = true
     startedAt = nowSeconds()
     graceUntil = Date.now() + launchGrace
+    // A wait begun before the launch may outlast the grace: a look at its end settles it.
+    clearTimeout(graceTimer)
+    graceTimer = setTimeout(() => void checkRunning(), launchGrace)
     updatePresence()
   }
 
@@ -595,12 +621,13 @@ export function createPage() {
     // Both keep their pace while the window is minimised, so the running state and the Discord
     // activity follow the game beside it.
     stopListPoll = pollEvery(listInterval, refreshServers)
-    stopRunningPoll = pollEvery(runningInterval, checkRunning)
+    stopRunningPoll = pollEvery(runningInterval, watchRunning)
   }
 
   function dispose() {
     stopListPoll?.()
     stopRunningPoll?.()
+    clearTimeout(graceTimer)
     stopRulesWatch()
   }
 

@@ -1,5 +1,6 @@
 #include "platform/processes.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -7,9 +8,11 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/syscall.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "core/text.hpp"
@@ -128,6 +131,42 @@ std::vector<std::uint32_t> processIdsNamed(std::string_view imageName) {
         }
     }
     return ids;
+}
+
+bool processRunsAs(std::uint32_t id, std::string_view imageName) {
+    const std::filesystem::path process = std::filesystem::path("/proc") / std::to_string(id);
+    return isProcessId(id) && named(process, imageName) && !ended(process);
+}
+
+bool waitForProcessEnd(std::uint32_t id, std::chrono::milliseconds limit) {
+    if (!isProcessId(id)) {
+        return true;
+    }
+    const PidFd process(pidfdOpen(static_cast<pid_t>(id)));
+    if (process.get() < 0) {
+        if (errno == ESRCH) {
+            return true;
+        }
+        std::this_thread::sleep_for(limit);
+        return false;
+    }
+    // A pidfd becomes readable when its process ends, a zombie included.
+    pollfd watched{process.get(), POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        const int ready = poll(
+            &watched, 1,
+            static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max())));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 ProcessOwner processOwner(std::uint32_t id) {

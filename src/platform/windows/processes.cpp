@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <tlhelp32.h>
 #include <utility>
@@ -99,6 +100,40 @@ std::vector<std::uint32_t> processIdsNamed(std::string_view imageName) {
     }
     CloseHandle(snapshot);
     return ids;
+}
+
+bool processRunsAs(std::uint32_t id, std::string_view imageName) {
+    Opened opened = openProcess(id, PROCESS_QUERY_LIMITED_INFORMATION);
+    if (opened.handle == nullptr) {
+        return false;
+    }
+    const Handle process(opened.handle);
+    // The snapshot's name is the image's file name; the full path ends with it. Long paths
+    // reach 32767 characters.
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) {
+        return false;
+    }
+    path.resize(size);
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return stillRunning(process.get()) &&
+           equalsIgnoringAsciiCase(fromWide(path.substr(separator + 1)), imageName);
+}
+
+bool waitForProcessEnd(std::uint32_t id, std::chrono::milliseconds limit) {
+    Opened opened = openProcess(id, SYNCHRONIZE);
+    if (opened.handle == nullptr) {
+        if (opened.ownerWhenClosed == ProcessOwner::ended) {
+            return true;
+        }
+        Sleep(static_cast<DWORD>(std::clamp<std::int64_t>(limit.count(), 0, INFINITE - 1)));
+        return false;
+    }
+    const Handle process(opened.handle);
+    return WaitForSingleObject(process.get(), static_cast<DWORD>(std::clamp<std::int64_t>(
+                                                  limit.count(), 0, INFINITE - 1))) ==
+           WAIT_OBJECT_0;
 }
 
 ProcessOwner processOwner(std::uint32_t id) {

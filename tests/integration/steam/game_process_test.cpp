@@ -25,9 +25,19 @@ TEST(GameProcess, IsSeenWhileItRunsAndEndsWhenStopped) {
     std::vector<std::uint32_t> running = dayzPIDs();
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(platform::processOwner(running[0]), platform::ProcessOwner::currentUser);
+    // The watch's cheap look at one process agrees with the list.
+    EXPECT_TRUE(platform::processRunsAs(running[0], "dayz_X64.EXE"));
+    EXPECT_FALSE(platform::processRunsAs(running[0], "DayZ_x64"));
+    GameWatch watch;
+    EXPECT_TRUE(watch.running());
+    EXPECT_FALSE(platform::waitForProcessEnd(running[0], std::chrono::milliseconds(0)));
 
     EXPECT_TRUE(stopGame());
-    EXPECT_TRUE(within(std::chrono::seconds(20), [] { return dayzPIDs().empty(); }));
+    // The wait on the game's own process sees it end.
+    EXPECT_FALSE(watch.changeFrom(true, std::chrono::seconds(20), std::chrono::seconds(1)));
+    EXPECT_TRUE(platform::waitForProcessEnd(running[0], std::chrono::seconds(0)));
+    EXPECT_FALSE(platform::processRunsAs(running[0], "DayZ_x64.exe"));
+    EXPECT_TRUE(dayzPIDs().empty());
     // With no game running there is nothing to stop.
     EXPECT_TRUE(stopGame());
 }

@@ -232,10 +232,11 @@ TEST_F(LaunchWithMods, TheServersOwnListIsDownloadedAndLinkedInItsOrder) {
     EXPECT_THAT(subscribed, ElementsAre("SubscribeItem 1002", "SubscribeItem 1003"));
     std::optional<testsupport::StandInRecord> started = testsupport::awaitStandInRecord(record);
     ASSERT_TRUE(started);
+    // The private mod the player put in the game folder is loaded too, after the Workshop's.
     std::string modParam = testsupport::runsUnderWine()
                                ? "-mod=" + workshopFolder("1002") + ";" + workshopFolder("1003") +
-                                     ";" + workshopFolder("1001")
-                               : "-mod=@B;@C;@A";
+                                     ";" + workshopFolder("1001") + ";@Private"
+                               : "-mod=@B;@C;@A;@Private";
     EXPECT_EQ(started->arguments, received({modParam, "-connect=127.0.0.1", "-port=2302",
                                             "-nolauncher", "-world=empty", "-name=Ann"}));
     services.finishPendingWork();

@@ -64,6 +64,7 @@ struct FakeCommunity {
         };
         services.detectGame = [] { return Result<std::string>(Failure{"Игра DayZ не найдена"}); };
         services.isGameRunning = [] { return true; };
+        services.waitForGameRunning = [](bool wasRunning) { return !wasRunning; };
         services.stopGame = [] { return Status(Failure{"Процесс игры не найден"}); };
         services.getModProgress = [] { return ModProgress{true, 1, 2, "CF <mod>", 40}; };
         services.setDiscordActivity = [this](const DiscordPresence& presence) {
@@ -92,6 +93,8 @@ TEST(Bridge, CallsReplyByTheContract) {
          R"({"id":2,"ok":true,"result":{"currentVersion":"1.4.0","latestVersion":"1.5.0",)"
          R"("updateAvailable":true,"downloadUrl":"https://x/","news":null,"earlierVisitAt":0}})"},
         {R"({"id":3,"method":"IsGameRunning","args":[]})", R"({"id":3,"ok":true,"result":true})"},
+        {R"({"id":4,"method":"WaitForGameRunning","args":[true]})",
+         R"({"id":4,"ok":true,"result":false})"},
         // Only a server still asked says so.
         {R"({"id":3,"method":"GetListProgress","args":[]})",
          R"({"id":3,"ok":true,"result":{"active":true,"servers":[{"label":"Velmora Lite #1",)"
@@ -195,6 +198,7 @@ TEST(Bridge, MethodsWhosePartsAreMissing) {
         {"GetUpdateProgress", "[]",
          R"("ok":true,"result":{"active":false,"received":0,"total":0})"},
         {"IsGameRunning", "[]", R"("ok":true,"result":false)"},
+        {"WaitForGameRunning", "[true]", R"("ok":true,"result":false)"},
         {"GetSteamUser", "[]", R"("ok":true,"result":{"steamId":"","nick":"","avatar":""})"},
         {"GetModProgress", "[]",
          R"("ok":true,"result":{"active":false,"done":0,"total":0,"current":"","pct":0})"},
@@ -272,26 +276,41 @@ TEST(App, NeverFailingMethodsWhoseServiceThrowsAnswerTheirEmptyValue) {
             "log ClearDiscordActivity answered its empty value: an exception of unknown type"}));
 }
 
-TEST(Bridge, BindsExactlyTheTwentyNineMethods) {
+TEST(Bridge, BindsExactlyTheThirtyMethods) {
     std::vector<std::pair<std::string, std::size_t>> table;
     for (const BoundMethod& method : boundMethods()) {
         table.emplace_back(method.name, method.arity);
     }
     std::vector<std::pair<std::string, std::size_t>> expected{
-        {"GetServers", 0},         {"GetListProgress", 0},
-        {"GetServerRules", 2},     {"GetInfo", 0},
-        {"PerformUpdate", 0},      {"GetUpdateProgress", 0},
-        {"LaunchGame", 4},         {"LaunchGameWithRules", 5},
-        {"DetectGame", 0},         {"IsGameRunning", 0},
-        {"StopGame", 0},           {"GetSteamUser", 0},
-        {"GetModProgress", 0},     {"CancelLaunch", 0},
-        {"SetDiscordActivity", 1}, {"ClearDiscordActivity", 0},
-        {"WinMinimise", 0},        {"WinClose", 0},
-        {"WinMaximise", 0},        {"OpenURL", 1},
-        {"GetConfig", 0},          {"SaveConfig", 1},
-        {"GetServerMarks", 0},     {"SetFavourite", 2},
-        {"GetLaunchNotice", 0},    {"GetWorkshopItems", 0},
-        {"RemoveUnusedMods", 0},   {"OpenLogFolder", 0},
+        {"GetServers", 0},
+        {"GetListProgress", 0},
+        {"GetServerRules", 2},
+        {"GetInfo", 0},
+        {"PerformUpdate", 0},
+        {"GetUpdateProgress", 0},
+        {"LaunchGame", 4},
+        {"LaunchGameWithRules", 5},
+        {"DetectGame", 0},
+        {"IsGameRunning", 0},
+        {"WaitForGameRunning", 1},
+        {"StopGame", 0},
+        {"GetSteamUser", 0},
+        {"GetModProgress", 0},
+        {"CancelLaunch", 0},
+        {"SetDiscordActivity", 1},
+        {"ClearDiscordActivity", 0},
+        {"WinMinimise", 0},
+        {"WinClose", 0},
+        {"WinMaximise", 0},
+        {"OpenURL", 1},
+        {"GetConfig", 0},
+        {"SaveConfig", 1},
+        {"GetServerMarks", 0},
+        {"SetFavourite", 2},
+        {"GetLaunchNotice", 0},
+        {"GetWorkshopItems", 0},
+        {"RemoveUnusedMods", 0},
+        {"OpenLogFolder", 0},
         {"CopyDiagnostics", 0},
     };
     EXPECT_EQ(table, expected);

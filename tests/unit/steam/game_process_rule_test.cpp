@@ -18,16 +18,22 @@ struct Table {
     };
     std::map<std::uint32_t, Process> processes;
     std::vector<std::uint32_t> ended;
+    int listReads = 0;
 
     ProcessControl control() {
         ProcessControl control;
         control.idsNamed = [this](std::string_view name) {
             EXPECT_EQ(name, "DayZ_x64.exe");
+            ++listReads;
             std::vector<std::uint32_t> ids;
             for (const auto& entry : processes) {
                 ids.push_back(entry.first);
             }
             return ids;
+        };
+        control.runsAs = [this](std::uint32_t id, std::string_view name) {
+            EXPECT_EQ(name, "DayZ_x64.exe");
+            return processes.contains(id);
         };
         control.owner = [this](std::uint32_t id) { return processes.at(id).owner; };
         control.terminateOwn = [this](std::uint32_t id) {
@@ -76,6 +82,74 @@ TEST(GameProcessRule, CountsAndStopsOnlyThePlayersOwnGame) {
         // Every listed process is handed to the stop, which judges it again on its own handle.
         EXPECT_EQ(table.ended.size(), c.processes.size()) << c.what;
     }
+}
+
+TEST(GameProcessRule, TheWatchReadsTheListOnlyWhenTheGameItKnewIsGone) {
+    Table table;
+    GameWatch watch(table.control());
+    struct Step {
+        const char* what;
+        std::map<std::uint32_t, Table::Process> processes;
+        bool running;
+        int listReads;  // in all, since the watch was made
+    };
+    const Step steps[] = {
+        {"no game: the list is read", {}, false, 1},
+        {"still none: read again", {}, false, 2},
+        {"the game starts", {{10, own}}, true, 3},
+        {"while it runs, it alone is looked at", {{10, own}}, true, 3},
+        {"another game beside it changes nothing", {{10, own}, {11, own}}, true, 3},
+        {"it ends while the other runs: the list finds the other", {{11, own}}, true, 4},
+        {"its id now runs another user's game", {{11, otherUsers}}, false, 5},
+        {"the game again, under a new id", {{12, own}}, true, 6},
+        {"it ends", {}, false, 7},
+    };
+    for (const Step& step : steps) {
+        table.processes = step.processes;
+        EXPECT_EQ(watch.running(), step.running) << step.what;
+        EXPECT_EQ(table.listReads, step.listReads) << step.what;
+    }
+}
+
+// The wait the window's running check makes: on the game's own process while it runs, by looks
+// a few seconds apart while it does not; an unchanged state is answered once the limit passed.
+TEST(GameProcessRule, TheWaitAnswersAsSoonAsTheGameStartsOrEnds) {
+    using std::chrono::milliseconds;
+    const milliseconds every{3000};
+    const milliseconds limit{60000};
+    Table table;
+    std::vector<milliseconds> pauses;
+    std::vector<std::uint32_t> waitedOn;
+    ProcessControl control = table.control();
+    control.pause = [&](milliseconds span) {
+        pauses.push_back(span);
+        if (pauses.size() == 2) {
+            table.processes = {{10, own}};  // the player starts the game
+        }
+    };
+    control.waitForEnd = [&](std::uint32_t id, milliseconds span) {
+        EXPECT_LE(span, limit);
+        waitedOn.push_back(id);
+        table.processes.erase(id);  // the player quits
+        return true;
+    };
+    GameWatch watch(control);
+
+    EXPECT_TRUE(watch.changeFrom(false, limit, every));
+    EXPECT_EQ(pauses, (std::vector<milliseconds>{every, every}));
+    EXPECT_TRUE(waitedOn.empty());
+
+    EXPECT_FALSE(watch.changeFrom(true, limit, every));
+    EXPECT_EQ(waitedOn, std::vector<std::uint32_t>{10});
+    EXPECT_EQ(pauses.size(), 2u);
+
+    // Already other than the page thought: at once, with no wait.
+    table.processes = {{11, own}};
+    EXPECT_TRUE(watch.changeFrom(false, limit, every));
+    // Nothing changes within the limit: the state as it is.
+    EXPECT_TRUE(watch.changeFrom(true, milliseconds(0), every));
+    EXPECT_EQ(waitedOn.size(), 1u);
+    EXPECT_EQ(pauses.size(), 2u);
 }
 
 }  // namespace

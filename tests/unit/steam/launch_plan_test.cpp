@@ -57,6 +57,10 @@ TEST(PlanLaunch, NamesProgramFolderArgumentsAndLinks) {
     battlEye.game.battlEye = true;
     LaunchInput settingsNick = input();
     settingsNick.request.nick.clear();
+    LaunchInput privateMods = input({{"1", "CF"}});
+    privateMods.privateModFolders = {"@Private", "Plain"};
+    LaunchInput privateOnly = input({}, steam);
+    privateOnly.privateModFolders = {"@Private"};
     const Case cases[] = {
         {"no mods", input(), game, connect, {}},
         {"BattlEye beside the game", battlEye, gameFolder / "DayZ_BE.exe", connect, {}},
@@ -86,6 +90,16 @@ TEST(PlanLaunch, NamesProgramFolderArgumentsAndLinks) {
          steam.program,
          with({"-applaunch", "221100", "-mod=@CF"}, connect),
          {"@CF -> 1"}},
+        {"the server's private mods from the game folder, after the Workshop's",
+         privateMods,
+         game,
+         with({"-mod=@CF;@Private;Plain"}, connect),
+         {"@CF -> 1"}},
+        {"private mods alone, through Steam",
+         privateOnly,
+         steam.program,
+         with({"-applaunch", "221100", "-mod=@Private"}, connect),
+         {}},
         {"through Flatpak Steam",
          input({}, flatpak),
          flatpak.program,
@@ -152,6 +166,10 @@ TEST(PlanLaunch, RefusesInputsThatWouldAddArgumentsOfTheirOwn) {
     LaunchInput settingsNick = input({}, steam);
     settingsNick.request.nick.clear();
     settingsNick.settings.Nick = "Иван";
+    LaunchInput spacedPrivate = input({}, steam);
+    spacedPrivate.privateModFolders = {"@My Mod"};
+    LaunchInput listPrivate = input();
+    listPrivate.privateModFolders = {"A;B"};
     const Case cases[] = {
         {"host", host, "Адрес сервера «198.51.100.1 -connect=203.0.113.66» не подходит"},
         {"port", port, "Порт сервера 70000 не подходит"},
@@ -159,6 +177,9 @@ TEST(PlanLaunch, RefusesInputsThatWouldAddArgumentsOfTheirOwn) {
         {"the settings' nick", settingsNick, "Ник «Иван» не подходит"},
         {"mod id", input({{"1", "A"}, {"x -connect=6.6.6.6", "X"}}, steam),
          "Мод «X» нельзя подключить"},
+        {"a private mod's blank, where Steam splits", spacedPrivate,
+         "Мод «@My Mod» из папки игры нельзя передать игре"},
+        {"a private mod's \";\"", listPrivate, "Мод «A;B» из папки игры нельзя передать игре"},
     };
     for (const Case& c : cases) {
         Result<LaunchPlan> plan = planLaunch(c.input);
@@ -169,6 +190,8 @@ TEST(PlanLaunch, RefusesInputsThatWouldAddArgumentsOfTheirOwn) {
     LaunchInput direct = input();
     direct.request.nick = "Bob -Admin";
     EXPECT_EQ(planLaunch(direct).value().arguments[4], "-name=Bob -Admin");
+    direct.privateModFolders = {"@My Mod"};
+    EXPECT_EQ(planLaunch(direct).value().arguments[0], "-mod=@My Mod");
 }
 
 TEST(LaunchArguments, NameAnUnlinkedModByItsFolderOnlyWhenThatIsOneEntry) {
@@ -181,6 +204,10 @@ TEST(LaunchArguments, NameAnUnlinkedModByItsFolderOnlyWhenThatIsOneEntry) {
     EXPECT_EQ(launchArguments(*direct, {linked, linked}).value(), direct->arguments);
     EXPECT_EQ(launchArguments(*direct, {linked, denied}).value()[0],
               "-mod=@CF;" + pathToUtf8(workshop / "2"));
+    LaunchInput withPrivate = input(mods);
+    withPrivate.privateModFolders = {"@Private"};
+    EXPECT_EQ(launchArguments(planLaunch(withPrivate).value(), {denied, linked}).value()[0],
+              "-mod=" + pathToUtf8(workshop / "1") + ";@Trader;@Private");
 
     Result<LaunchPlan> proton = planLaunch(input(mods, steam));
     ASSERT_TRUE(proton.ok());

@@ -48,9 +48,16 @@ TEST(ServerMods, APrivateModIsFoundByItsNameOrWithTheAtSignAndNeverOutsideTheGam
     std::filesystem::create_directories(game / "@Kept");
     std::filesystem::create_directories(game / "Plain");
     std::filesystem::create_directories(game / "sub" / "x");
-    const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+    std::filesystem::create_directories(game / "Both");
+    std::filesystem::create_directories(game / "@Both");
+    struct Case {
+        std::vector<std::string> names;
+        std::optional<std::string> missing;
+        std::vector<std::string> folders = {};
+    };
+    const Case cases[] = {
         {{}, std::nullopt},
-        {{"Kept", "Plain"}, std::nullopt},
+        {{"Kept", "Plain", "Both"}, std::nullopt, {"@Kept", "Plain", "@Both"}},
         {{"Kept", "Missing", "Other"}, "Missing"},
         {{"sub/x"}, "sub/x"},
         {{"sub\\x"}, "sub\\x"},
@@ -59,8 +66,10 @@ TEST(ServerMods, APrivateModIsFoundByItsNameOrWithTheAtSignAndNeverOutsideTheGam
         {{"Kept\n"}, "Kept\n"},
         {{"\xff"}, "\xff"},
     };
-    for (const auto& [names, missing] : cases) {
-        EXPECT_EQ(missingPrivateMod(names, game), missing) << ::testing::PrintToString(names);
+    for (const Case& c : cases) {
+        PrivateModFolders found = findPrivateMods(c.names, game);
+        EXPECT_EQ(found.missing, c.missing) << ::testing::PrintToString(c.names);
+        EXPECT_EQ(found.folders, c.folders) << ::testing::PrintToString(c.names);
     }
     std::filesystem::remove_all(game);
 }
