@@ -30,31 +30,32 @@ ServerStatus entry(std::string label, std::uint16_t query) {
     return status;
 }
 
-// True when every port heard its first datagram before any port heard its second, the one a
-// client sends only after its server's challenge: the servers were asked at once, not in turn.
+// True when more than one port heard its first datagram before any port heard its second, the
+// one a client sends only after its server's challenge: asked in turn, only the first port would
+// have. Asked at once, a quick server's challenge may be answered while later ports are still
+// being asked, so "every port before any second datagram" would be a race, not a rule.
 ::testing::AssertionResult askedAtOnce(const FakeA2SServer& server) {
-    std::chrono::steady_clock::time_point lastFirst{};
+    std::vector<std::chrono::steady_clock::time_point> firsts;
     std::chrono::steady_clock::time_point firstSecond =
         std::chrono::steady_clock::time_point::max();
-    std::size_t lastAsked = 0;
     for (std::size_t i = 0; i < server.ports().size(); ++i) {
         const auto arrivals = server.arrivals(i);
         if (arrivals.empty()) {
             return ::testing::AssertionFailure() << "port " << i << " was never asked";
         }
-        if (arrivals[0] > lastFirst) {
-            lastFirst = arrivals[0];
-            lastAsked = i;
-        }
+        firsts.push_back(arrivals[0]);
         if (arrivals.size() > 1) {
             firstSecond = std::min(firstSecond, arrivals[1]);
         }
     }
-    if (lastFirst < firstSecond) {
+    const auto before = static_cast<std::size_t>(
+        std::count_if(firsts.begin(), firsts.end(),
+                      [&](std::chrono::steady_clock::time_point at) { return at < firstSecond; }));
+    if (firsts.size() < 2 || before >= 2) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "port " << lastAsked << " was first asked after another port's exchange went on";
+           << "only " << before << " port was asked before the first exchange went on";
 }
 
 TEST(GetServers, KeepsManifestOrderAndFieldsWithASilentServerInTheMiddle) {
